@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// X11 backend of the screen services: GetCursorPos, SetCursorPos, GetScreenPixel and GetSysColor
+// (GetKeyState is in keystate.cpp). It keeps one X connection of its own, opened at first use.
+#include "screen.h"
+#include "screen_x11.h"
+
+#include "pixel.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace screen {
+namespace {
+
+// The request whose X error is expected and swallowed; every other error goes on to the
+// handler that was installed before.
+struct ErrorTrap {
+    Display* display = nullptr;
+    unsigned long serial = 0;
+    XErrorHandler previous = nullptr;
+};
+ErrorTrap trap;
+
+int trapError(Display* display, XErrorEvent* event) {
+    if (display == trap.display && event->serial == trap.serial) {
+        return 0;
+    }
+    return trap.previous ? trap.previous(display, event) : 0;
+}
+
+class Connection {
+public:
+    Connection() : display_(XOpenDisplay(nullptr)) {
+        if (display_ == nullptr) {
+            return;
+        }
+        root_ = DefaultRootWindow(display_);
+        Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        masks_ = {visual->red_mask, visual->green_mask, visual->blue_mask};
+        int eventBase = 0;
+        int errorBase = 0;
+        if (XRRQueryExtension(display_, &eventBase, &errorBase)) {
+            XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+            randr_ = true;
+        }
+        readOrigin();
+    }
+    ~Connection() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* display() const { return display_; }
+    Window root() const { return root_; }
+    const PixelMasks& masks() const { return masks_; }
+
+    // Root coordinates of screen position (0, 0).
+    int originX() const { return originX_; }
+    int originY() const { return originY_; }
+
+    // Takes the events that the last reply brought in: only RandR's screen changes are selected,
+    // and they may move the primary monitor. Costs no round trip unless one came.
+    void takeEvents() {
+        bool changed = false;
+        while (XQLength(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            changed = true;
+        }
+        if (changed) {
+            readOrigin();
+        }
+    }
+
+private:
+    void readOrigin() {
+        originX_ = 0;
+        originY_ = 0;
+        if (!randr_) {
+            return;
+        }
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
+        for (int i = 0; i < count; ++i) {
+            if (monitors[i].primary) {
+                originX_ = monitors[i].x;
+                originY_ = monitors[i].y;
+            }
+        }
+        if (monitors != nullptr) {
+            XRRFreeMonitors(monitors);
+        }
+    }
+
+    Display* display_;
+    Window root_ = 0;
+    PixelMasks masks_;
+    bool randr_ = false;
+    int originX_ = 0;
+    int originY_ = 0;
+};
+
+Connection& connection() {
+    static Connection instance;
+    return instance;
+}
+
+// Coordinates on the wire are 16 bits wide; a point beyond them can't be named to the server.
+bool fitsRequest(std::int64_t x, std::int64_t y) {
+    constexpr std::int64_t low = std::numeric_limits<std::int16_t>::min();
+    constexpr std::int64_t high = std::numeric_limits<std::int16_t>::max();
+    return x >= low && x <= high && y >= low && y <= high;
+}
+
+int clampToRequest(std::int64_t value) {
+    constexpr std::int64_t low = std::numeric_limits<std::int16_t>::min();
+    constexpr std::int64_t high = std::numeric_limits<std::int16_t>::max();
+    return static_cast<int>(value < low ? low : value > high ? high : value);
+}
+
+// Windows' default system colours, COLOR_SCROLLBAR (0) to COLOR_MENUBAR (30), as RGB.
+constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return r | g << 8 | b << 16;
+}
+constexpr std::uint32_t defaultSysColors[] = {
+    rgb(200, 200, 200), rgb(0, 0, 0),       rgb(153, 180, 209), rgb(191, 205, 219),
+    rgb(240, 240, 240), rgb(255, 255, 255), rgb(100, 100, 100), rgb(0, 0, 0),
+    rgb(0, 0, 0),       rgb(0, 0, 0),       rgb(180, 180, 180), rgb(244, 247, 252),
+    rgb(171, 171, 171), rgb(0, 120, 215),   rgb(255, 255, 255), rgb(240, 240, 240),
+    rgb(160, 160, 160), rgb(109, 109, 109), rgb(0, 0, 0),       rgb(0, 0, 0),
+    rgb(255, 255, 255), rgb(105, 105, 105), rgb(227, 227, 227), rgb(0, 0, 0),
+    rgb(255, 255, 225), rgb(0, 0, 0),       rgb(0, 102, 204),   rgb(185, 209, 234),
+    rgb(215, 228, 242), rgb(0, 120, 215),   rgb(240, 240, 240),
+};
+
+} // namespace
+
+_XDisplay* ScreenConnection() { return connection().display(); }
+
+bool GetCursorPos(TPoint* point) {
+    Connection& c = connection();
+    if (c.display() == nullptr) {
+        return false;
+    }
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    // False: the pointer is on another X screen, whose coordinates are not ours.
+    bool onScreen = XQueryPointer(c.display(), c.root(), &root, &child, &rootX, &rootY, &windowX,
+                                  &windowY, &buttons);
+    c.takeEvents();
+    if (!onScreen) {
+        return false;
+    }
+    point->X = rootX - c.originX();
+    point->Y = rootY - c.originY();
+    return true;
+}
+
+bool SetCursorPos(int x, int y) {
+    Connection& c = connection();
+    if (c.display() == nullptr) {
+        return false;
+    }
+    // The server keeps the pointer on the screen; clamping only keeps far-off values from
+    // wrapping around in the 16-bit request.
+    int rootX = clampToRequest(std::int64_t{x} + c.originX());
+    int rootY = clampToRequest(std::int64_t{y} + c.originY());
+    XWarpPointer(c.display(), None, c.root(), 0, 0, 0, 0, rootX, rootY);
+    XFlush(c.display());
+    return true;
+}
+
+TColor GetScreenPixel(int x, int y) {
+    Connection& c = connection();
+    if (c.display() == nullptr) {
+        return ClrInvalid;
+    }
+    std::int64_t rootX = std::int64_t{x} + c.originX();
+    std::int64_t rootY = std::int64_t{y} + c.originY();
+    if (!fitsRequest(rootX, rootY)) {
+        return ClrInvalid;
+    }
+    trap.display = c.display();
+    trap.serial = NextRequest(c.display());
+    trap.previous = XSetErrorHandler(trapError);
+    // A point outside the root makes the server answer BadMatch, trapped above.
+    XImage* image = XGetImage(c.display(), c.root(), static_cast<int>(rootX),
+                              static_cast<int>(rootY), 1, 1, AllPlanes, ZPixmap);
+    XSetErrorHandler(trap.previous);
+    trap.display = nullptr;
+    c.takeEvents();
+    if (image == nullptr) {
+        return ClrInvalid;
+    }
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return DecodePixel(pixel, c.masks());
+}
+
+std::uint32_t GetSysColor(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(defaultSysColors))) {
+        return 0;
+    }
+    return defaultSysColors[index];
+}
+
+} // namespace screen

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// The X11 backend without an X server: pixel decoding for every usual depth, the system-colour
+// table, and what the services do when no display can be opened.
+#include "colour/colour.h"
+#include "screen/pixel.h"
+#include "screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct PixelRow {
+    const char* what;
+    unsigned long pixel;
+    screen::PixelMasks masks;
+    TColor expected;
+};
+
+constexpr screen::PixelMasks depth24{0xFF0000, 0x00FF00, 0x0000FF};
+constexpr screen::PixelMasks depth16{0xF800, 0x07E0, 0x001F};
+constexpr screen::PixelMasks depth15{0x7C00, 0x03E0, 0x001F};
+constexpr screen::PixelMasks depth30{0x3FF00000, 0x000FFC00, 0x000003FF};
+constexpr screen::PixelMasks blueHigh{0x0000FF, 0x00FF00, 0xFF0000};
+
+TEST(DecodePixel, GivesEightBitChannelsForEveryDepth) {
+    const PixelRow rows[] = {
+        {"24-bit", 0x123456, depth24, 0x563412},
+        {"32-bit ignores alpha", 0xFF123456, depth24, 0x563412},
+        {"16-bit white", 0xFFFF, depth16, 0xFFFFFF},
+        {"16-bit pure red", 0xF800, depth16, 0x0000FF},
+        // Red 16/31, green 32/63, blue 8/31, each stretched and rounded to 0-255.
+        {"16-bit mid values", (16ul << 11) | (32ul << 5) | 8ul, depth16, 0x428284},
+        {"15-bit white", 0x7FFF, depth15, 0xFFFFFF},
+        {"30-bit keeps the top eight bits", (0x200ul << 20) | (0x100ul << 10) | 0x3FFul, depth30,
+         0xFF4080},
+        {"blue in the high byte", 0x123456, blueHigh, 0x123456},
+        {"black", 0, depth24, 0},
+    };
+    for (const PixelRow& row : rows) {
+        EXPECT_EQ(screen::DecodePixel(row.pixel, row.masks), row.expected) << row.what;
+    }
+}
+
+TEST(GetSysColor, AnswersWindowsDefaultsAndZeroForUnknownIndexes) {
+    struct Row {
+        int index;
+        std::uint32_t rgb;
+    };
+    const Row rows[] = {
+        {0, 0xC8C8C8},  // COLOR_SCROLLBAR
+        {5, 0xFFFFFF},  // COLOR_WINDOW
+        {8, 0x000000},  // COLOR_WINDOWTEXT
+        {13, 0xD77800}, // COLOR_HIGHLIGHT, red 0, green 120, blue 215
+        {15, 0xF0F0F0}, // COLOR_BTNFACE
+        {24, 0xE1FFFF}, // COLOR_INFOBK
+        {30, 0xF0F0F0}, // COLOR_MENUBAR, the last known index
+        {31, 0},       {255, 0}, {-1, 0}, {100000, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(screen::GetSysColor(row.index), row.rgb) << row.index;
+    }
+    // A failed read asks for index 255 and so shows as 0, as on Windows.
+    EXPECT_EQ(ColorDecimalText(screen::ClrInvalid), "0");
+    EXPECT_EQ(ColorBgrText(static_cast<TColor>(0xFF000005)), "$FFFFFF");
+}
+
+TEST(NoDisplay, EveryReadFailsQuietly) {
+    unsetenv("DISPLAY");
+    testing::internal::CaptureStderr();
+    TPoint point{7, -9};
+    EXPECT_FALSE(screen::GetCursorPos(&point));
+    EXPECT_EQ(point.X, 7);
+    EXPECT_EQ(point.Y, -9);
+    EXPECT_FALSE(screen::SetCursorPos(10, 10));
+    EXPECT_EQ(screen::GetScreenPixel(0, 0), screen::ClrInvalid);
+    EXPECT_EQ(screen::GetScreenPixel(-5, 100000), screen::ClrInvalid);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
