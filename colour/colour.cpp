@@ -25,13 +25,23 @@ TColor ResolveColor(TColor c) {
     return static_cast<TColor>(screen::GetSysColor(static_cast<int>(c & 0xFF)));
 }
 
-unsigned RedChannel(TColor c) { return static_cast<std::uint32_t>(c) & 0xFFu; }
-unsigned GreenChannel(TColor c) { return (static_cast<std::uint32_t>(c) >> 8) & 0xFFu; }
-unsigned BlueChannel(TColor c) { return (static_cast<std::uint32_t>(c) >> 16) & 0xFFu; }
+unsigned RedChannel(TColor c) {
+    return static_cast<std::uint32_t>(c) & 0xFFu;
+}
+unsigned GreenChannel(TColor c) {
+    return (static_cast<std::uint32_t>(c) >> 8) & 0xFFu;
+}
+unsigned BlueChannel(TColor c) {
+    return (static_cast<std::uint32_t>(c) >> 16) & 0xFFu;
+}
 
-std::string ColorDecimalText(TColor c) { return decimal(ResolveColor(c)); }
+std::string ColorDecimalText(TColor c) {
+    return decimal(ResolveColor(c));
+}
 
-std::string ChannelText(unsigned channel) { return decimal(channel); }
+std::string ChannelText(unsigned channel) {
+    return decimal(channel);
+}
 
 std::string ColorBgrText(TColor c) {
     auto value = static_cast<std::uint32_t>(ResolveColor(c));

@@ -18,8 +18,8 @@ struct KeysymKey {
 // X keysym values (X11/keysymdef.h); the keypad arrows act as arrows, as on Windows with Num
 // Lock off.
 constexpr KeysymKey keysymKeys[] = {
-    {0xff51, VkLeft},     {0xff52, VkUp},      {0xff53, VkRight}, {0xff54, VkDown},
-    {0xff96, VkLeft},     {0xff97, VkUp},      {0xff98, VkRight}, {0xff99, VkDown},
+    {0xff51, VkLeft},     {0xff52, VkUp},       {0xff53, VkRight}, {0xff54, VkDown},
+    {0xff96, VkLeft},     {0xff97, VkUp},       {0xff98, VkRight}, {0xff99, VkDown},
     {0xffe3, VkLControl}, {0xffe4, VkRControl},
 };
 
@@ -42,7 +42,9 @@ void NoteKeyEvent(std::uint32_t keysym, bool pressed, bool autoRepeat) {
     keyDown[static_cast<unsigned>(key)] = pressed;
 }
 
-void NoteWindowDeactivated() { keyDown.fill(false); }
+void NoteWindowDeactivated() {
+    keyDown.fill(false);
+}
 
 std::int16_t GetKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey >= static_cast<int>(keyDown.size())) {

@@ -17,9 +17,13 @@ bool GetCursorPos(TPoint* point) {
     return true;
 }
 
-bool SetCursorPos(int x, int y) { return ::SetCursorPos(x, y) != FALSE; }
+bool SetCursorPos(int x, int y) {
+    return ::SetCursorPos(x, y) != FALSE;
+}
 
-std::int16_t GetKeyState(int virtualKey) { return ::GetKeyState(virtualKey); }
+std::int16_t GetKeyState(int virtualKey) {
+    return ::GetKeyState(virtualKey);
+}
 
 TColor GetScreenPixel(int x, int y) {
     HWND desktop = ::GetDesktopWindow();
@@ -29,6 +33,8 @@ TColor GetScreenPixel(int x, int y) {
     return static_cast<TColor>(colour);
 }
 
-std::uint32_t GetSysColor(int index) { return ::GetSysColor(index); }
+std::uint32_t GetSysColor(int index) {
+    return ::GetSysColor(index);
+}
 
 } // namespace screen

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // X11 backend of the screen services: GetCursorPos, SetCursorPos, GetScreenPixel and GetSysColor
 // (GetKeyState is in keystate.cpp). It keeps one X connection of its own, opened at first use.
-#include "screen.h"
 #include "screen_x11.h"
+#include "screen.h"
 
 #include "pixel.h"
 
@@ -43,7 +43,12 @@ public:
         int eventBase = 0;
         int errorBase = 0;
         if (XRRQueryExtension(display_, &eventBase, &errorBase)) {
-            XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+            // Monitor changes come as a ConfigureNotify of the root; output and CRTC changes, as
+            // RandR's own events.
+            XSelectInput(display_, root_, StructureNotifyMask);
+            XRRSelectInput(display_, root_,
+                           RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                               RROutputChangeNotifyMask);
             randr_ = true;
         }
         readOrigin();
@@ -64,8 +69,9 @@ public:
     int originX() const { return originX_; }
     int originY() const { return originY_; }
 
-    // Takes the events that the last reply brought in: only RandR's screen changes are selected,
-    // and they may move the primary monitor. Costs no round trip unless one came.
+    // Takes the events that the last reply brought in: only changes of the root and of the
+    // monitors are selected, and they may move the primary monitor. Costs no round trip unless
+    // one came.
     void takeEvents() {
         bool changed = false;
         while (XQLength(display_) > 0) {
@@ -141,7 +147,9 @@ constexpr std::uint32_t defaultSysColors[] = {
 
 } // namespace
 
-_XDisplay* ScreenConnection() { return connection().display(); }
+_XDisplay* ScreenConnection() {
+    return connection().display();
+}
 
 bool GetCursorPos(TPoint* point) {
     Connection& c = connection();

@@ -9,7 +9,9 @@ namespace {
 FakeScreen fake;
 }
 
-FakeScreen& Fake() { return fake; }
+FakeScreen& Fake() {
+    return fake;
+}
 
 void ResetFakeScreen() {
     fake = FakeScreen{};

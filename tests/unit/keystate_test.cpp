@@ -19,7 +19,9 @@ constexpr std::uint32_t XK_Control_R = 0xffe4;
 constexpr std::uint32_t XK_c = 0x0063;
 constexpr std::uint32_t XK_Shift_L = 0xffe1;
 
-bool down(int key) { return screen::GetKeyState(key) < 0; }
+bool down(int key) {
+    return screen::GetKeyState(key) < 0;
+}
 
 class KeyState : public testing::Test {
 protected:
@@ -32,10 +34,14 @@ TEST_F(KeyState, KeysymsMapToTheirVirtualKeys) {
         int key;
     };
     const Row rows[] = {
-        {XK_Left, screen::VkLeft},          {XK_Right, screen::VkRight},
-        {XK_Up, screen::VkUp},              {XK_Down, screen::VkDown},
-        {XK_KP_Left, screen::VkLeft},       {XK_Control_L, screen::VkLControl},
-        {XK_Control_R, screen::VkRControl}, {XK_c, 0},
+        {XK_Left, screen::VkLeft},
+        {XK_Right, screen::VkRight},
+        {XK_Up, screen::VkUp},
+        {XK_Down, screen::VkDown},
+        {XK_KP_Left, screen::VkLeft},
+        {XK_Control_L, screen::VkLControl},
+        {XK_Control_R, screen::VkRControl},
+        {XK_c, 0},
         {XK_Shift_L, 0},
     };
     for (const Row& row : rows) {

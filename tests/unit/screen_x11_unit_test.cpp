@@ -56,7 +56,7 @@ TEST(GetSysColor, AnswersWindowsDefaultsAndZeroForUnknownIndexes) {
         {15, 0xF0F0F0}, // COLOR_BTNFACE
         {24, 0xE1FFFF}, // COLOR_INFOBK
         {30, 0xF0F0F0}, // COLOR_MENUBAR, the last known index
-        {31, 0},       {255, 0}, {-1, 0}, {100000, 0},
+        {31, 0},        {255, 0}, {-1, 0}, {100000, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(screen::GetSysColor(row.index), row.rgb) << row.index;

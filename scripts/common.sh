@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+# Shared by ./run and ./test: the Debian packages each needs, installed when missing.
+
+# Building the Linux program.
+build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev)
+# Running the tests and benchmarks.
+test_packages=(libgtest-dev libbenchmark-dev libxres-dev xvfb clang-format)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+# Starts Xvfb on a free display number and sets DISPLAY and xvfb_pid; the caller stops it.
+start_xvfb() {
+    local numberFile
+    numberFile=$(mktemp)
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$numberFile" 2>/dev/null &
+    xvfb_pid=$!
+    local tries
+    for tries in $(seq 100); do
+        [ -s "$numberFile" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$numberFile" ]; then
+        echo "Xvfb did not start" >&2
+        rm -f "$numberFile"
+        return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$numberFile")"
+    rm -f "$numberFile"
+}
