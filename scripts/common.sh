@@ -2,7 +2,8 @@
 # Shared by ./run and ./test: the Debian packages each needs, installed when missing.
 
 # Building the Linux program.
-build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev)
+build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev qt6-base-dev fonts-ipafont-gothic
+    fonts-ipafont-mincho)
 # Running the tests and benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev xvfb clang-format)
 

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The controls that a form definition declares, as the program's handlers see them: each offers
+// only what the handlers use. A backend (Qt, Win32) implements them on real controls; painting,
+// focus, selection, scrolling and editing by the user are the backend's own.
+#pragma once
+
+#include "colour/colour.h"
+
+#include <string>
+#include <string_view>
+
+class TComponent {
+public:
+    virtual ~TComponent() = default;
+};
+
+class TControl : public TComponent {
+public:
+    // Paints the control before returning, not at the next idle paint.
+    virtual void Repaint() = 0;
+};
+
+// A caption drawn on the form's colour. Setting the caption it already has changes nothing.
+class TLabel : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TLabel";
+
+    virtual std::string Caption() const = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+};
+
+// A one-line text box. Setting the text it already has changes nothing, so a selection in it
+// survives.
+class TEdit : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TEdit";
+
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// A panel filled with its colour; the colour reads back exactly as it was set, and a system
+// colour is shown as its RGB value.
+class TPanel : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TPanel";
+
+    virtual TColor Color() const = 0;
+    virtual void SetColor(TColor color) = 0;
+};
+
+// A lowered frame drawn on the form; the program never touches it.
+class TBevel : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TBevel";
+};
+
+class TRadioButton : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TRadioButton";
+
+    virtual bool Checked() const = 0;
+};
+
+// A multi-line text box that the user can edit, select in and copy from.
+class TMemo : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TMemo";
+
+    // Adds a line of its own at the end: followed by a line break when the text is empty or
+    // ends with one, else after a line break. The user's selection stays as it was; without
+    // one, the new line is shown.
+    virtual void AppendLine(const std::string& line) = 0;
+    // Removes all lines.
+    virtual void Clear() = 0;
+};
+
+class TButton : public TControl {
+public:
+    static constexpr std::string_view ClassName = "TButton";
+};
+
+// Ticks on the UI thread at its interval while enabled, calling its OnTimer handler.
+class TTimer : public TComponent {
+public:
+    static constexpr std::string_view ClassName = "TTimer";
+
+    virtual bool Enabled() const = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+};

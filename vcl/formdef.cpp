@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+#include "formdef.h"
+
+#include "dfm.h"
+
+#include <array>
+#include <set>
+
+namespace vcl {
+
+const char* ClassName(ComponentClass kind) {
+    switch (kind) {
+    case ComponentClass::Label:
+        return "TLabel";
+    case ComponentClass::Edit:
+        return "TEdit";
+    case ComponentClass::Panel:
+        return "TPanel";
+    case ComponentClass::Bevel:
+        return "TBevel";
+    case ComponentClass::RadioButton:
+        return "TRadioButton";
+    case ComponentClass::Memo:
+        return "TMemo";
+    case ComponentClass::Button:
+        return "TButton";
+    case ComponentClass::Timer:
+        return "TTimer";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr std::array allClasses = {
+    ComponentClass::Label,       ComponentClass::Edit,  ComponentClass::Panel,
+    ComponentClass::Bevel,       ComponentClass::Memo,  ComponentClass::Button,
+    ComponentClass::RadioButton, ComponentClass::Timer,
+};
+
+template <typename Value> struct Named {
+    const char* name;
+    Value value;
+};
+
+constexpr Named<TColor> colourNames[] = {
+    {"clBlack", clBlack},     {"clMaroon", 0x000080},  {"clGreen", 0x008000},
+    {"clOlive", 0x008080},    {"clNavy", 0x800000},    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},     {"clGray", 0x808080},    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},      {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},     {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
+    {"clWhite", clWhite},     {"clWindow", clWindow},  {"clWindowText", clWindowText},
+    {"clBtnFace", clBtnFace},
+};
+
+constexpr Named<int> charsetNames[] = {
+    {"ANSI_CHARSET", ANSI_CHARSET},
+    {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+    {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
+};
+
+// Reads one property's value as the type its rule asks for.
+class Reader {
+public:
+    Reader(std::string_view source, const DfmProperty& property)
+        : source_(source), property_(property) {}
+
+    [[noreturn]] void fail(const std::string& problem) const {
+        throw FormDefinitionError(source_, property_.line, property_.name + ": " + problem);
+    }
+
+    int integer(std::int64_t low, std::int64_t high) const {
+        if (property_.value.kind != DfmValue::Kind::Integer) {
+            fail("a number was expected");
+        }
+        std::int64_t value = property_.value.integer;
+        if (value < low || value > high) {
+            fail(std::to_string(value) + " is out of range");
+        }
+        return static_cast<int>(value);
+    }
+
+    int coordinate() const { return integer(-32768, 32767); }
+    int size() const { return integer(0, 32767); }
+
+    std::string string() const {
+        if (property_.value.kind != DfmValue::Kind::String) {
+            fail("a quoted string was expected");
+        }
+        return property_.value.text;
+    }
+
+    const std::string& identifier() const {
+        if (property_.value.kind != DfmValue::Kind::Identifier) {
+            fail("a name was expected");
+        }
+        return property_.value.text;
+    }
+
+    bool boolean() const {
+        const std::string& word = identifier();
+        if (word == "True") {
+            return true;
+        }
+        if (word == "False") {
+            return false;
+        }
+        fail("True or False was expected, not " + word);
+    }
+
+    template <typename Value, std::size_t N> Value oneOf(const Named<Value> (&names)[N]) const {
+        const std::string& word = identifier();
+        for (const auto& entry : names) {
+            if (word == entry.name) {
+                return entry.value;
+            }
+        }
+        fail("unknown value " + word);
+    }
+
+    TColor colour() const {
+        if (property_.value.kind == DfmValue::Kind::Integer) {
+            return static_cast<TColor>(integer(-0x80000000ll, 0xFFFFFFFFll));
+        }
+        return oneOf(colourNames);
+    }
+
+    int charset() const {
+        if (property_.value.kind == DfmValue::Kind::Integer) {
+            return integer(0, 255);
+        }
+        return oneOf(charsetNames);
+    }
+
+    // The set's items, each of which must be one of allowed.
+    std::set<std::string> set(std::initializer_list<const char*> allowed) const {
+        if (property_.value.kind != DfmValue::Kind::Set) {
+            fail("a set in [ ] was expected");
+        }
+        std::set<std::string> items;
+        for (const std::string& item : property_.value.items) {
+            bool known = false;
+            for (const char* name : allowed) {
+                known = known || item == name;
+            }
+            if (!known) {
+                fail("unknown item " + item);
+            }
+            items.insert(item);
+        }
+        return items;
+    }
+
+    EventBinding event() const { return {identifier(), property_.line}; }
+
+    std::vector<std::uint8_t> binary() const {
+        if (property_.value.kind != DfmValue::Kind::Binary) {
+            fail("binary data in { } was expected");
+        }
+        return property_.value.bytes;
+    }
+
+private:
+    std::string_view source_;
+    const DfmProperty& property_;
+};
+
+// Font.Name and its siblings, for forms and components alike; false if name is not one.
+bool readFont(const std::string& name, const Reader& read, FontSpec& font) {
+    if (name == "Font.Name") {
+        font.name = read.string();
+    } else if (name == "Font.Height") {
+        font.height = read.integer(-1000, 1000);
+    } else if (name == "Font.Charset") {
+        font.charset = read.charset();
+    } else if (name == "Font.Color") {
+        font.color = read.colour();
+    } else if (name == "Font.Style") {
+        auto style = read.set({"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+        font.bold = style.count("fsBold") != 0;
+        font.italic = style.count("fsItalic") != 0;
+        font.underline = style.count("fsUnderline") != 0;
+        font.strikeOut = style.count("fsStrikeOut") != 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool has(std::initializer_list<ComponentClass> classes, ComponentClass kind) {
+    for (ComponentClass c : classes) {
+        if (c == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+using C = ComponentClass;
+
+// The properties each class takes; false for one it doesn't.
+bool readComponentProperty(ComponentSpec& spec, const std::string& name, const Reader& read) {
+    const ComponentClass kind = spec.kind;
+    const bool visual = kind != C::Timer;
+    const bool windowed = has({C::Edit, C::Panel, C::RadioButton, C::Memo, C::Button}, kind);
+    const bool hasFont = visual && kind != C::Bevel;
+
+    if (name == "Left" || name == "Top") {
+        // A timer's place is where the designer showed it; the running program has no use for it.
+        int value = read.coordinate();
+        if (visual) {
+            (name == "Left" ? spec.left : spec.top) = value;
+        }
+    } else if (visual && name == "Width") {
+        spec.width = read.size();
+    } else if (visual && name == "Height") {
+        spec.height = read.size();
+    } else if (has({C::Label, C::Panel, C::RadioButton, C::Button}, kind) && name == "Caption") {
+        spec.text = read.string();
+    } else if (kind == C::Edit && name == "Text") {
+        spec.text = read.string();
+    } else if (hasFont && readFont(name, read, spec.font)) {
+    } else if (has({C::Edit, C::Panel, C::Memo}, kind) && name == "Color") {
+        spec.color = read.colour();
+    } else if (windowed && name == "TabOrder") {
+        spec.tabOrder = read.integer(0, 32767);
+    } else if (windowed && name == "TabStop") {
+        spec.tabStop = read.boolean();
+    } else if (has({C::Edit, C::Memo}, kind) && name == "ReadOnly") {
+        spec.readOnly = read.boolean();
+    } else if (kind == C::Edit && name == "AutoSize") {
+        spec.autoSize = read.boolean();
+    } else if (kind == C::RadioButton && name == "Checked") {
+        spec.checked = read.boolean();
+    } else if (kind == C::Memo && name == "WordWrap") {
+        spec.wordWrap = read.boolean();
+    } else if (kind == C::Memo && name == "ScrollBars") {
+        spec.scrollBars = read.oneOf<ScrollBars>({{"ssNone", ScrollBars::None},
+                                                  {"ssHorizontal", ScrollBars::Horizontal},
+                                                  {"ssVertical", ScrollBars::Vertical},
+                                                  {"ssBoth", ScrollBars::Both}});
+    } else if (kind == C::Panel && name == "BevelOuter") {
+        spec.bevelOuter = read.oneOf<BevelCut>({{"bvNone", BevelCut::None},
+                                                {"bvLowered", BevelCut::Lowered},
+                                                {"bvRaised", BevelCut::Raised}});
+    } else if (kind == C::Bevel && name == "Shape") {
+        spec.shape =
+            read.oneOf<BevelShape>({{"bsBox", BevelShape::Box}, {"bsFrame", BevelShape::Frame}});
+    } else if (kind == C::Bevel && name == "Style") {
+        spec.bevelStyle = read.oneOf<BevelCut>(
+            {{"bsLowered", BevelCut::Lowered}, {"bsRaised", BevelCut::Raised}});
+    } else if (kind == C::Timer && name == "Interval") {
+        spec.interval = read.integer(0, 0x7FFFFFFF);
+    } else if (kind == C::Timer && name == "Enabled") {
+        spec.enabled = read.boolean();
+    } else if (kind == C::Button && name == "OnClick") {
+        spec.onClick = read.event();
+    } else if (kind == C::Timer && name == "OnTimer") {
+        spec.onTimer = read.event();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool readFormProperty(FormSpec& form, const std::string& name, const Reader& read) {
+    if (name == "Left") {
+        form.left = read.coordinate();
+    } else if (name == "Top") {
+        form.top = read.coordinate();
+    } else if (name == "ClientWidth") {
+        form.clientWidth = read.size();
+    } else if (name == "ClientHeight") {
+        form.clientHeight = read.size();
+    } else if (name == "Caption") {
+        form.caption = read.string();
+    } else if (name == "Color") {
+        form.color = read.colour();
+    } else if (readFont(name, read, form.font)) {
+    } else if (name == "BorderStyle") {
+        form.fixedSingleBorder = read.oneOf<bool>({{"bsSingle", true}, {"bsSizeable", false}});
+    } else if (name == "BorderIcons") {
+        auto icons = read.set({"biSystemMenu", "biMinimize", "biMaximize"});
+        form.systemMenu = icons.count("biSystemMenu") != 0;
+        form.minimizeButton = icons.count("biMinimize") != 0;
+        form.maximizeButton = icons.count("biMaximize") != 0;
+    } else if (name == "FormStyle") {
+        form.stayOnTop = read.oneOf<bool>({{"fsNormal", false}, {"fsStayOnTop", true}});
+    } else if (name == "Position") {
+        form.desktopCenter = read.oneOf<bool>({{"poDesigned", false}, {"poDesktopCenter", true}});
+    } else if (name == "PixelsPerInch") {
+        form.pixelsPerInch = read.integer(1, 10000);
+    } else if (name == "TextHeight") {
+        form.textHeight = read.integer(1, 1000);
+    } else if (name == "Icon.Data") {
+        try {
+            form.icon = DecodeIcon(read.binary());
+        } catch (const IconError& error) {
+            read.fail(error.what());
+        }
+    } else if (name == "OnCreate") {
+        form.onCreate = read.event();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Each property once per object.
+void checkUnique(std::set<std::string>& seen, const DfmProperty& property, const Reader& read) {
+    if (!seen.insert(property.name).second) {
+        read.fail("given twice");
+    }
+}
+
+ComponentSpec readComponent(const DfmObject& object, const FontSpec& formFont,
+                            std::string_view source) {
+    ComponentSpec spec;
+    spec.name = object.name;
+    spec.line = object.line;
+    bool known = false;
+    for (ComponentClass kind : allClasses) {
+        if (object.className == ClassName(kind)) {
+            spec.kind = kind;
+            known = true;
+        }
+    }
+    if (!known) {
+        throw FormDefinitionError(source, object.line, "unknown class " + object.className);
+    }
+    if (!object.children.empty()) {
+        throw FormDefinitionError(source, object.children.front().line,
+                                  object.name + " can't hold components; the form holds them all");
+    }
+    // Defaults of the classes: the form's font, the usual colours and tab stops.
+    spec.font = formFont;
+    spec.ownColor = has({C::Edit, C::Panel, C::Memo}, spec.kind);
+    spec.color = has({C::Edit, C::Memo}, spec.kind) ? clWindow : clBtnFace;
+    spec.tabStop = has({C::Edit, C::Memo, C::Button}, spec.kind);
+    std::set<std::string> seen;
+    for (const DfmProperty& property : object.properties) {
+        Reader read(source, property);
+        checkUnique(seen, property, read);
+        if (!readComponentProperty(spec, property.name, read)) {
+            read.fail("unknown property of " + object.className);
+        }
+    }
+    return spec;
+}
+
+} // namespace
+
+FormSpec ReadFormDefinition(std::string_view text, std::string_view source,
+                            std::string_view formClass) {
+    DfmObject top = ParseDfm(text, source);
+    if (top.className != formClass) {
+        throw FormDefinitionError(source, top.line,
+                                  "the form is of class " + top.className + ", not " +
+                                      std::string(formClass));
+    }
+    FormSpec form;
+    form.name = top.name;
+    form.className = top.className;
+    form.line = top.line;
+    std::set<std::string> seen;
+    for (const DfmProperty& property : top.properties) {
+        Reader read(source, property);
+        checkUnique(seen, property, read);
+        if (!readFormProperty(form, property.name, read)) {
+            read.fail("unknown property of the form");
+        }
+    }
+    std::set<std::string> names{form.name};
+    for (const DfmObject& child : top.children) {
+        if (!names.insert(child.name).second) {
+            throw FormDefinitionError(source, child.line, "a second component named " + child.name);
+        }
+        form.components.push_back(readComponent(child, form.font, source));
+    }
+    return form;
+}
+
+} // namespace vcl

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// The backend-free part of forms: reading the definition and checking it against the form
+// class before any window is made.
+#include "forms.h"
+
+#include "dfm.h"
+
+namespace vcl {
+
+std::function<void()> Handlers::Bound(const EventBinding& binding) const {
+    for (const Handler& handler : handlers_) {
+        if (handler.name == binding.handler) {
+            return handler.call;
+        }
+    }
+    return {};
+}
+
+} // namespace vcl
+
+namespace {
+
+// Every event property must name a handler of the form class.
+void checkEvent(const vcl::EventBinding& binding, const vcl::Handlers& handlers,
+                std::string_view source, std::string_view formClass) {
+    if (!binding.handler.empty() && !handlers.Bound(binding)) {
+        throw vcl::FormDefinitionError(
+            source, binding.line, std::string(formClass) + " has no handler " + binding.handler);
+    }
+}
+
+} // namespace
+
+TForm::TForm() = default;
+TForm::~TForm() = default;
+
+void TForm::Show() {
+    peer_->Show();
+}
+
+void TForm::Load(std::string_view definition, std::string_view source, std::string_view formClass,
+                 std::initializer_list<vcl::Field> fields,
+                 std::initializer_list<vcl::Handler> handlers) {
+    vcl::FormSpec spec = vcl::ReadFormDefinition(definition, source, formClass);
+    vcl::Handlers table(handlers);
+    checkEvent(spec.onCreate, table, source, formClass);
+    for (const vcl::ComponentSpec& component : spec.components) {
+        checkEvent(component.onClick, table, source, formClass);
+        checkEvent(component.onTimer, table, source, formClass);
+    }
+    for (const vcl::Field& field : fields) {
+        const vcl::ComponentSpec* found = nullptr;
+        for (const vcl::ComponentSpec& component : spec.components) {
+            if (component.name == field.name()) {
+                found = &component;
+            }
+        }
+        if (found == nullptr) {
+            throw vcl::FormDefinitionError(
+                source, spec.line,
+                std::string(formClass) + " needs " + std::string(field.name()) + " (" +
+                    std::string(field.className()) + "), which the definition lacks");
+        }
+        if (vcl::ClassName(found->kind) != field.className()) {
+            throw vcl::FormDefinitionError(source, found->line,
+                                           found->name + " is a " + vcl::ClassName(found->kind) +
+                                               ", but " + std::string(formClass) + " needs a " +
+                                               std::string(field.className()));
+        }
+    }
+    peer_ = vcl::CreateFormPeer(spec, table);
+    for (const vcl::Field& field : fields) {
+        field.bind(peer_->Find(std::string(field.name())));
+    }
+    if (auto onCreate = table.Bound(spec.onCreate)) {
+        onCreate();
+    }
+}

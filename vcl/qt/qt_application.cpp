@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// Qt backend of TApplication: a QApplication on the X11 platform with the classic "Windows"
+// style, the Japanese font faces mapped to installed ones, and the key events of the program's
+// window fed to the screen services' key-state table.
+#include "vcl/forms.h"
+
+#include "screen/keystate.h"
+#include "screen/screen_x11.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QStyleFactory>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Watches every key event of the application without taking it from its control.
+class KeyWatcher : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // On X11 the native virtual key is the keysym.
+            screen::NoteKeyEvent(key->nativeVirtualKey(), event->type() == QEvent::KeyPress,
+                                 key->isAutoRepeat());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The faces definitions name, and what stands in for them where they are not installed.
+void substituteFonts() {
+    const struct {
+        const char* face;
+        QStringList standIns;
+    } faces[] = {
+        {"ＭＳ Ｐゴシック",
+         {"IPAPGothic", "IPAexGothic", "VL PGothic", "Noto Sans CJK JP", "DejaVu Sans"}},
+        {"ＭＳ ゴシック",
+         {"IPAGothic", "IPAexGothic", "VL Gothic", "Noto Sans Mono CJK JP", "DejaVu Sans Mono"}},
+        {"ＭＳ 明朝", {"IPAMincho", "IPAexMincho", "Noto Serif CJK JP", "DejaVu Serif"}},
+    };
+    for (const auto& entry : faces) {
+        QFont::insertSubstitutions(QString::fromUtf8(entry.face), entry.standIns);
+    }
+}
+
+const char* programName() {
+    return program_invocation_short_name;
+}
+
+} // namespace
+
+struct TApplication::Impl {
+    // The program takes no command line: Qt sees only the program's name.
+    int argc = 1;
+    char name[16] = "horone";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> application;
+    KeyWatcher keys;
+    std::vector<std::unique_ptr<TForm>> forms;
+};
+
+TApplication::TApplication() : impl_(std::make_unique<Impl>()) {}
+
+// Forms go before the QApplication that their widgets need.
+TApplication::~TApplication() {
+    impl_->forms.clear();
+    impl_->application.reset();
+}
+
+void TApplication::Initialize() {
+    // The pointer and the pixels are read through X, so the window lives there too, also in a
+    // Wayland session. Tests choose the offscreen platform.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        if (screen::ScreenConnection() == nullptr) {
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "%s: cannot open the X display %s\n", programName(),
+                         display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+            std::exit(1);
+        }
+    }
+    impl_->application = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    QApplication::setStyle(QStyleFactory::create("Windows"));
+    substituteFonts();
+    impl_->application->installEventFilter(&impl_->keys);
+    // A window that is not active sees no releases, so its keys read up.
+    QObject::connect(impl_->application.get(), &QGuiApplication::applicationStateChanged,
+                     [](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive) {
+                             screen::NoteWindowDeactivated();
+                         }
+                     });
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    QCoreApplication::setApplicationName(QString::fromStdString(title));
+}
+
+void TApplication::createForm(const std::function<TForm*()>& create) {
+    try {
+        impl_->forms.emplace_back(create());
+    } catch (const vcl::FormDefinitionError& error) {
+        std::fprintf(stderr, "%s: %s\n", programName(), error.what());
+        std::exit(1);
+    }
+}
+
+void TApplication::Run() {
+    if (impl_->forms.empty()) {
+        return;
+    }
+    impl_->forms.front()->Show();
+    QApplication::exec();
+    // Everything of Qt's goes before the program ends, not among the static destructors.
+    impl_->forms.clear();
+    impl_->application.reset();
+}
+
+namespace {
+TApplication application;
+}
+
+TApplication* Application = &application;
