@@ -228,7 +228,7 @@ bool readComponentProperty(ComponentSpec& spec, const std::string& name, const R
         spec.tabStop = read.boolean();
     } else if (has({C::Edit, C::Memo}, kind) && name == "ReadOnly") {
         spec.readOnly = read.boolean();
-    } else if (kind == C::Edit && name == "AutoSize") {
+    } else if (has({C::Label, C::Edit}, kind) && name == "AutoSize") {
         spec.autoSize = read.boolean();
     } else if (kind == C::RadioButton && name == "Checked") {
         spec.checked = read.boolean();

@@ -69,6 +69,7 @@ struct ComponentSpec {
     int tabOrder = -1;
     bool tabStop = false;
     bool readOnly = false;
+    // Labels fit their width to the caption; edits fit their height to the font.
     bool autoSize = true;
     bool checked = false;
     bool wordWrap = true;

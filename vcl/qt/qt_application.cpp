@@ -5,7 +5,7 @@
 #include "vcl/forms.h"
 
 #include "screen/keystate.h"
-#include "screen/screen_x11.h"
+#include "x11_display.h"
 
 #include <QApplication>
 #include <QFont>
@@ -80,10 +80,11 @@ void TApplication::Initialize() {
     // Wayland session. Tests choose the offscreen platform.
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        if (screen::ScreenConnection() == nullptr) {
-            const char* display = std::getenv("DISPLAY");
+        // Qt would abort with many lines where no display can be opened.
+        if (!vcl::CanOpenXDisplay()) {
+            const char* name = std::getenv("DISPLAY");
             std::fprintf(stderr, "%s: cannot open the X display %s\n", programName(),
-                         display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+                         name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)");
             std::exit(1);
         }
     }
@@ -109,6 +110,8 @@ void TApplication::createForm(const std::function<TForm*()>& create) {
         impl_->forms.emplace_back(create());
     } catch (const vcl::FormDefinitionError& error) {
         std::fprintf(stderr, "%s: %s\n", programName(), error.what());
+        impl_->forms.clear();
+        impl_->application.reset();
         std::exit(1);
     }
 }

@@ -151,12 +151,12 @@ private:
 class QtLabel final : public TLabel {
 public:
     QtLabel(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
-        : widget_(new QLabel(parent)), caption_(spec.text) {
+        : widget_(new QLabel(parent)), caption_(spec.text), autoSize_(spec.autoSize) {
         place(widget_, spec, scale);
         setFontOf(widget_, spec, scale, QPalette::WindowText);
         widget_->setTextFormat(Qt::PlainText);
         widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget_->setText(qText(caption_));
+        show();
     }
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override {
@@ -164,15 +164,25 @@ public:
             return;
         }
         caption_ = caption;
-        widget_->setText(qText(caption_));
+        show();
     }
     void Repaint() override { widget_->repaint(); }
     QWidget* widget() const { return widget_; }
 
 private:
+    void show() {
+        widget_->setText(qText(caption_));
+        // The stand-in fonts are wider than the faces the sizes were made for; an auto-sized
+        // label grows with its caption instead of cutting it.
+        if (autoSize_) {
+            widget_->resize(widget_->sizeHint().width(), widget_->height());
+        }
+    }
+
     QLabel* widget_;
     // Only the program sets a label's caption, so a copy answers Caption without Qt.
     std::string caption_;
+    bool autoSize_;
 };
 
 class QtEdit final : public TEdit {
@@ -291,10 +301,11 @@ public:
         end.insertText(breakAfter ? qText(line) + u'\n' : u'\n' + qText(line));
         if (anchor != position) {
             // A selection that reached the end would have grown with the new text.
-            user.setPosition(anchor);
-            user.setPosition(position, QTextCursor::KeepAnchor);
-            if (user != widget_->textCursor()) {
-                widget_->setTextCursor(user);
+            QTextCursor now = widget_->textCursor();
+            if (now.anchor() != anchor || now.position() != position) {
+                now.setPosition(anchor);
+                now.setPosition(position, QTextCursor::KeepAnchor);
+                widget_->setTextCursor(now);
             }
         } else {
             user.movePosition(QTextCursor::End);

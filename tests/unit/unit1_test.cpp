@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: MIT
+// The main window's logic on the real control layer and a fake screen: what the sampling tick
+// shows, how the keyboard tick moves the pointer and captures, the list and Clear.
+#include "app/Unit1.h"
+
+#include "fake/fake_screen.h"
+#include "peek.h"
+#include "screen/keystate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t XK_Left = 0xff51;
+constexpr std::uint32_t XK_Up = 0xff52;
+constexpr std::uint32_t XK_Right = 0xff53;
+constexpr std::uint32_t XK_Down = 0xff54;
+constexpr std::uint32_t XK_Control_L = 0xffe3;
+constexpr std::uint32_t XK_Control_R = 0xffe4;
+
+void press(std::uint32_t keysym) {
+    screen::NoteKeyEvent(keysym, true, false);
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetFakeScreen();
+        form = std::make_unique<TForm1>();
+    }
+    void TearDown() override { ResetFakeScreen(); }
+
+    // The pointer at (x, y) over one colour everywhere, and one sampling tick.
+    void sample(int x, int y, TColor colour) {
+        Fake().pointer = {x, y};
+        Fake().pixel = [colour](int, int) {
+            return colour;
+        };
+        form->Timer1Timer();
+    }
+
+    std::string memo() const { return peek::MemoText("Memo1"); }
+
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(Window, StartsAsDefined) {
+    EXPECT_EQ(form->Label2->Caption(), "0000");
+    EXPECT_EQ(form->Label3->Caption(), "0000");
+    EXPECT_EQ(form->Edit1->Text(), "Edit1");
+    EXPECT_EQ(form->Edit6->Text(), "Edit6");
+    EXPECT_TRUE(form->RadioButton3->Checked());
+    EXPECT_FALSE(form->RadioButton1->Checked());
+    EXPECT_EQ(memo(), "");
+    EXPECT_TRUE(form->Timer1->Enabled());
+    // FormCreate has run.
+    EXPECT_TRUE(form->Timer2->Enabled());
+}
+
+struct SampleRow {
+    TColor colour;
+    const char* decimal;
+    const char* red;
+    const char* green;
+    const char* blue;
+    const char* bgr;
+    const char* html;
+    // What the swatch paints: a failed read (-1) resolves to system colour 255, black.
+    TColor painted;
+};
+
+class SamplingTick : public Window, public testing::WithParamInterface<SampleRow> {};
+
+TEST_P(SamplingTick, FillsEveryControl) {
+    const SampleRow& row = GetParam();
+    sample(12, 34, row.colour);
+    EXPECT_EQ(form->Label2->Caption(), "12");
+    EXPECT_EQ(form->Label3->Caption(), "34");
+    EXPECT_EQ(form->Panel1->Color(), row.colour);
+    EXPECT_EQ(peek::PaintedColour("Panel1"), row.painted);
+    EXPECT_EQ(form->Edit1->Text(), row.decimal);
+    EXPECT_EQ(form->Edit2->Text(), row.red);
+    EXPECT_EQ(form->Edit3->Text(), row.green);
+    EXPECT_EQ(form->Edit4->Text(), row.blue);
+    EXPECT_EQ(form->Edit5->Text(), row.bgr);
+    EXPECT_EQ(form->Edit6->Text(), row.html);
+    // One read, at the pointer.
+    ASSERT_EQ(Fake().pixelReads.size(), 1u);
+    EXPECT_EQ(Fake().pixelReads[0].X, 12);
+    EXPECT_EQ(Fake().pixelReads[0].Y, 34);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, SamplingTick,
+    testing::Values(SampleRow{0, "0", "0", "0", "0", "$000000", "#000000", 0},
+                    SampleRow{255, "255", "255", "0", "0", "$0000FF", "#FF0000", 255},
+                    SampleRow{49087, "49087", "191", "191", "0", "$00BFBF", "#BFBF00", 49087},
+                    SampleRow{14671839, "14671839", "223", "223", "223", "$DFDFDF", "#DFDFDF",
+                              14671839},
+                    SampleRow{-1, "0", "255", "255", "255", "$000000", "#FFFFFF", 0}));
+
+TEST_F(Window, PositionsLeftOfAndAboveThePrimaryMonitorAreNegative) {
+    sample(-5, -1200, 0);
+    EXPECT_EQ(form->Label2->Caption(), "-5");
+    EXPECT_EQ(form->Label3->Caption(), "-1200");
+    EXPECT_EQ(Fake().pixelReads.back().X, -5);
+    EXPECT_EQ(Fake().pixelReads.back().Y, -1200);
+}
+
+TEST_F(Window, AnUnreadablePointerSamplesTheOrigin) {
+    Fake().pointer = {40, 50};
+    Fake().pointerReadable = false;
+    Fake().pixel = [](int x, int y) {
+        return x == 0 && y == 0 ? 255 : 0;
+    };
+    form->Timer1Timer();
+    EXPECT_EQ(form->Label2->Caption(), "0");
+    EXPECT_EQ(form->Label3->Caption(), "0");
+    EXPECT_EQ(form->Edit6->Text(), "#FF0000");
+}
+
+TEST_F(Window, ARepeatedSampleKeepsTheSelectionInATextBox) {
+    sample(1, 2, 49087);
+    peek::SelectAllInEdit("Edit6");
+    sample(1, 2, 49087);
+    EXPECT_EQ(peek::EditSelection("Edit6"), "#BFBF00");
+    // A new colour is new text, and the selection goes with the old one.
+    sample(1, 2, 255);
+    EXPECT_EQ(form->Edit6->Text(), "#FF0000");
+}
+
+TEST_F(Window, LabelsShowTheirWholeCaptions) {
+    sample(-12345, -67890, 0);
+    for (const char* name : {"Label2", "Label3", "Label4", "Label16", "Label17", "Label18"}) {
+        EXPECT_TRUE(peek::LabelShowsWholeCaption(name)) << name;
+    }
+}
+
+struct MoveRow {
+    const char* keys;
+    std::vector<std::uint32_t> down;
+    TPoint from;
+    std::vector<TPoint> moves;
+    TPoint to;
+};
+
+class KeyboardTick : public Window, public testing::WithParamInterface<MoveRow> {};
+
+TEST_P(KeyboardTick, MovesThePointer) {
+    const MoveRow& row = GetParam();
+    Fake().pointer = row.from;
+    for (std::uint32_t keysym : row.down) {
+        press(keysym);
+    }
+    form->Timer2Timer();
+    ASSERT_EQ(Fake().moves.size(), row.moves.size());
+    for (std::size_t i = 0; i < row.moves.size(); ++i) {
+        EXPECT_EQ(Fake().moves[i].X, row.moves[i].X) << i;
+        EXPECT_EQ(Fake().moves[i].Y, row.moves[i].Y) << i;
+    }
+    EXPECT_EQ(Fake().pointer.X, row.to.X);
+    EXPECT_EQ(Fake().pointer.Y, row.to.Y);
+    EXPECT_EQ(memo(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyboardTick,
+    testing::Values(
+        MoveRow{"none", {}, {10, 10}, {}, {10, 10}},
+        MoveRow{"left", {XK_Left}, {10, 10}, {{9, 10}}, {9, 10}},
+        MoveRow{"right", {XK_Right}, {10, 10}, {{11, 10}}, {11, 10}},
+        MoveRow{"up", {XK_Up}, {10, 10}, {{10, 9}}, {10, 9}},
+        MoveRow{"down", {XK_Down}, {10, 10}, {{10, 11}}, {10, 11}},
+        // Each move starts from where the last one put the pointer.
+        MoveRow{"left and up", {XK_Left, XK_Up}, {10, 10}, {{9, 10}, {9, 9}}, {9, 9}},
+        MoveRow{"left and right", {XK_Left, XK_Right}, {10, 10}, {{9, 10}, {10, 10}}, {10, 10}},
+        MoveRow{"all four",
+                {XK_Left, XK_Right, XK_Up, XK_Down},
+                {10, 10},
+                {{9, 10}, {10, 10}, {10, 9}, {10, 10}},
+                {10, 10}},
+        // The platform keeps the pointer on the screen.
+        MoveRow{"left and right at the left edge",
+                {XK_Left, XK_Right},
+                {0, 5},
+                {{-1, 5}, {1, 5}},
+                {1, 5}}),
+    [](const testing::TestParamInfo<MoveRow>& row) {
+        std::string name = row.param.keys;
+        for (char& c : name) {
+            c = c == ' ' ? '_' : c;
+        }
+        return name;
+    });
+
+TEST_F(Window, AnUnreadablePointerMovesFromTheOrigin) {
+    Fake().pointer = {10, 10};
+    Fake().pointerReadable = false;
+    press(XK_Right);
+    press(XK_Down);
+    form->Timer2Timer();
+    ASSERT_EQ(Fake().moves.size(), 2u);
+    EXPECT_EQ(Fake().moves[0].X, 1);
+    EXPECT_EQ(Fake().moves[0].Y, 0);
+    EXPECT_EQ(Fake().moves[1].X, 0);
+    EXPECT_EQ(Fake().moves[1].Y, 1);
+}
+
+TEST_F(Window, EitherControlKeyCapturesOneLinePerTick) {
+    sample(12, 34, 49087);
+    const std::string line = "X-12:Y-34 : #BFBF00\n";
+    struct Row {
+        const char* what;
+        std::vector<std::uint32_t> down;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"none", {}, ""},
+        {"left", {XK_Control_L}, line},
+        {"right", {XK_Control_R}, line},
+        {"both", {XK_Control_L, XK_Control_R}, line},
+    };
+    for (const Row& row : rows) {
+        screen::NoteWindowDeactivated();
+        form->Button1Click();
+        for (std::uint32_t keysym : row.down) {
+            press(keysym);
+        }
+        form->Timer2Timer();
+        EXPECT_EQ(memo(), row.expected) << row.what;
+    }
+    // Held down, one line each tick.
+    form->Timer2Timer();
+    form->Timer2Timer();
+    EXPECT_EQ(memo(), line + line + line);
+}
+
+TEST_F(Window, ACaptureWithAnArrowShowsTheSampleFromBeforeTheMove) {
+    Fake().pixel = [](int x, int) {
+        return x == 12 ? 49087 : 255;
+    };
+    Fake().pointer = {12, 34};
+    form->Timer1Timer();
+    press(XK_Control_L);
+    press(XK_Right);
+    form->Timer2Timer();
+    EXPECT_EQ(Fake().pointer.X, 13);
+    form->Timer1Timer();
+    form->Timer2Timer();
+    EXPECT_EQ(memo(), "X-12:Y-34 : #BFBF00\nX-13:Y-34 : #FF0000\n");
+}
+
+struct ModeRow {
+    const char* radio;
+    const char* line;
+    const char* failedReadLine;
+};
+
+class CaptureMode : public Window, public testing::WithParamInterface<ModeRow> {};
+
+TEST_P(CaptureMode, WritesTheCheckedForm) {
+    const ModeRow& row = GetParam();
+    peek::CheckRadio(row.radio);
+    press(XK_Control_L);
+    sample(12, 34, 49087);
+    form->Timer2Timer();
+    sample(-3, 0, -1);
+    form->Timer2Timer();
+    EXPECT_EQ(memo(), std::string(row.line) + "\n" + row.failedReadLine + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CaptureMode,
+    testing::Values(ModeRow{"RadioButton1", "X-12:Y-34 : 49087", "X--3:Y-0 : 0"},
+                    ModeRow{"RadioButton2", "X-12:Y-34 : $00BFBF", "X--3:Y-0 : $000000"},
+                    ModeRow{"RadioButton3", "X-12:Y-34 : #BFBF00", "X--3:Y-0 : #FFFFFF"},
+                    ModeRow{"RadioButton4", "X-12:Y-34 : R-191 G-191 B-0",
+                            "X--3:Y-0 : R-255 G-255 B-255"}),
+    [](const testing::TestParamInfo<ModeRow>& row) { return std::string(row.param.radio); });
+
+TEST_F(Window, ACaptureIsALineOfItsOwn) {
+    sample(1, 2, 0);
+    struct Row {
+        const char* what;
+        const char* before;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"empty", "", "X-1:Y-2 : #000000\n"},
+        {"ends with a break", "mine\n", "mine\nX-1:Y-2 : #000000\n"},
+        // A last line typed without a break keeps its own line; no break follows the capture.
+        {"typed last line", "mine", "mine\nX-1:Y-2 : #000000"},
+        {"empty last line after text", "a\n\n", "a\n\nX-1:Y-2 : #000000\n"},
+    };
+    press(XK_Control_R);
+    for (const Row& row : rows) {
+        peek::SetMemoText("Memo1", row.before);
+        form->Timer2Timer();
+        EXPECT_EQ(memo(), row.after) << row.what;
+    }
+}
+
+TEST_F(Window, ClearEmptiesTheList) {
+    sample(1, 2, 0);
+    press(XK_Control_L);
+    form->Timer2Timer();
+    form->Timer2Timer();
+    ASSERT_NE(memo(), "");
+    peek::Click("Button1");
+    EXPECT_EQ(memo(), "");
+    peek::Click("Button1");
+    EXPECT_EQ(memo(), "");
+}
+
+TEST_F(Window, AppendingKeepsTheUsersSelection) {
+    sample(7, 8, 255);
+    press(XK_Control_L);
+    struct Row {
+        const char* what;
+        int start;
+        int length;
+        const char* selected;
+    };
+    const std::string text = "first\nsecond\n";
+    const Row rows[] = {
+        {"inside", 0, 5, "first"},
+        {"to the end", 6, 7, "second\n"},
+        {"everything", 0, 13, "first\nsecond\n"},
+        {"backwards from the end", 13, -7, "second\n"},
+    };
+    for (const Row& row : rows) {
+        peek::SetMemoText("Memo1", text);
+        peek::SelectInMemo("Memo1", row.start, row.length);
+        form->Timer2Timer();
+        form->Timer2Timer();
+        EXPECT_EQ(peek::MemoSelection("Memo1"), row.selected) << row.what;
+        EXPECT_EQ(memo(), text + "X-7:Y-8 : #FF0000\nX-7:Y-8 : #FF0000\n") << row.what;
+    }
+}
+
+TEST_F(Window, WithoutASelectionTheNewestLineIsShown) {
+    sample(7, 8, 255);
+    peek::SetMemoText("Memo1", "first\n");
+    peek::SelectInMemo("Memo1", 2, 0);
+    press(XK_Control_L);
+    form->Timer2Timer();
+    EXPECT_EQ(peek::MemoCaret("Memo1"), static_cast<int>(memo().size()));
+}
+
+} // namespace
