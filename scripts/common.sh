@@ -5,7 +5,8 @@
 build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev qt6-base-dev fonts-ipafont-gothic
     fonts-ipafont-mincho)
 # Running the tests and benchmarks.
-test_packages=(libgtest-dev libbenchmark-dev libxres-dev xvfb clang-format)
+test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
+    xclip clang-format)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -48,4 +49,17 @@ start_xvfb() {
     fi
     export DISPLAY=":$(head -n 1 "$numberFile")"
     rm -f "$numberFile"
+}
+
+# Starts openbox on DISPLAY and sets wm_pid; returns once it manages the screen.
+start_wm() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    local tries
+    for tries in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start" >&2
+    return 1
 }

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// The real program under a window manager, used as a person would: windows of known colours
+// under the pointer, keys pressed through XTEST, radio buttons and Clear clicked, and what the
+// program shows read back from the clipboard and from the screen.
+#include <gtest/gtest.h>
+
+#include "tools/xsession.h"
+
+#include <X11/Xutil.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using xsession::Rgb;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+void pause(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr) << "display tests need an X server in DISPLAY";
+        root_ = DefaultRootWindow(display_);
+        // Away from where the program's window opens, in the middle of the screen.
+        xsession::MoveTo(20, 20);
+        program_ = std::make_unique<xsession::Program>(HORONE_PROGRAM);
+        ASSERT_TRUE(xsession::WaitFor([this] {
+            window_ = xsession::ClientOf(display_, program_->pid());
+            XWindowAttributes attributes{};
+            return window_ != 0 && XGetWindowAttributes(display_, window_, &attributes) &&
+                   attributes.map_state == IsViewable;
+        })) << "the program's window did not appear";
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, root_, 0, 0, &left_, &top_, &child);
+        // Give the first samples time to land.
+        pause(200ms);
+    }
+
+    void TearDown() override {
+        program_.reset();
+        for (Window window : windows_) {
+            XDestroyWindow(display_, window);
+        }
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+
+    // A window of one colour; unmanaged ones lie above everything and take no focus.
+    Window showWindow(int x, int y, unsigned size, Rgb colour, bool managed = false) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = managed ? False : True;
+        attributes.background_pixel = colour.red << 16 | colour.green << 8 | colour.blue;
+        Window window =
+            XCreateWindow(display_, root_, x, y, size, size, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XStoreName(display_, window, "another program");
+        XMapRaised(display_, window);
+        XSync(display_, False);
+        windows_.push_back(window);
+        return window;
+    }
+
+    // A point of the program's client area, in root coordinates.
+    void moveToClient(int x, int y) { xsession::MoveTo(left_ + x, top_ + y); }
+    void clickClient(int x, int y) {
+        moveToClient(x, y);
+        xsession::Click();
+        pause(100ms);
+    }
+
+    Point pointer() {
+        Window root = 0;
+        Window child = 0;
+        Point at;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned buttons = 0;
+        XQueryPointer(display_, root_, &root, &child, &at.x, &at.y, &windowX, &windowY, &buttons);
+        return at;
+    }
+
+    // Selects the whole list and copies it, as a user would.
+    std::string copyList() {
+        clickClient(60, 230);
+        xsession::CtrlTap(display_, "a");
+        xsession::CtrlTap(display_, "c");
+        std::string text;
+        xsession::WaitFor(
+            [&text] {
+                text = xsession::Clipboard();
+                return !text.empty();
+            },
+            2s);
+        return text;
+    }
+
+    Rgb swatch() { return xsession::ScreenPixel(display_, left_ + 36, top_ + 39); }
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Window window_ = 0;
+    int left_ = 0;
+    int top_ = 0;
+    std::unique_ptr<xsession::Program> program_;
+    std::vector<Window> windows_;
+};
+
+TEST_F(Program, TheWindowIsFixedTitledCentredAndAbove) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window_, &attributes);
+    EXPECT_EQ(attributes.width, 164);
+    EXPECT_EQ(attributes.height, 315);
+    EXPECT_EQ(xsession::TextProperty(display_, window_, "_NET_WM_NAME"), "ホロネ(V11.5.22)");
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(display_, window_, &hint));
+    EXPECT_STREQ(hint.res_name, "horone");
+    EXPECT_STREQ(hint.res_class, "ホロネ");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_TRUE(xsession::HasState(display_, window_, "_NET_WM_STATE_ABOVE"));
+    // Fixed: the smallest and the largest size are the client area.
+    XSizeHints size{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display_, window_, &size, &supplied));
+    EXPECT_EQ(size.min_width, 164);
+    EXPECT_EQ(size.max_width, 164);
+    EXPECT_EQ(size.min_height, 315);
+    EXPECT_EQ(size.max_height, 315);
+    // Centred on the desktop, give or take the frame.
+    int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
+    int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
+    EXPECT_NEAR(left_ + 82, screenWidth / 2, 30);
+    EXPECT_NEAR(top_ + 157, screenHeight / 2, 30);
+    EXPECT_TRUE(xsession::HasProperty(display_, window_, "_NET_WM_ICON"));
+}
+
+TEST_F(Program, TheSwatchShowsTheColourUnderThePointer) {
+    const Rgb colours[] = {{191, 191, 0}, {255, 0, 0}, {18, 52, 86}, {0, 0, 0}};
+    for (const Rgb& colour : colours) {
+        showWindow(50, 50, 100, colour);
+        xsession::MoveTo(60 + static_cast<int>(colour.red % 50), 90);
+        EXPECT_TRUE(xsession::WaitFor([&] { return swatch() == colour; }, 2s))
+            << colour.red << " " << colour.green << " " << colour.blue;
+    }
+}
+
+TEST_F(Program, ControlAddsALineInTheCheckedForm) {
+    showWindow(50, 50, 100, {191, 191, 0});
+    struct Row {
+        int radioX;
+        int radioY;
+        const char* line;
+    };
+    const Row rows[] = {
+        {15, 180, "X-62:Y-84 : 49087"},
+        {122, 180, "X-62:Y-84 : $00BFBF"},
+        {72, 180, "X-62:Y-84 : #BFBF00"},
+        {122, 161, "X-62:Y-84 : R-191 G-191 B-0"},
+    };
+    for (const Row& row : rows) {
+        clickClient(row.radioX, row.radioY);
+        clickClient(90, 162); // Clear
+        xsession::MoveTo(62, 84);
+        pause(150ms);
+        xsession::HoldKey(display_, "Control_L", 350ms);
+        std::vector<std::string> copied = lines(copyList());
+        ASSERT_FALSE(copied.empty()) << row.line;
+        // Lines made while Ctrl+A was held come after the selection and are not copied.
+        for (const std::string& line : copied) {
+            EXPECT_EQ(line, row.line);
+        }
+    }
+}
+
+TEST_F(Program, RightControlHeldAddsAboutTenLinesASecond) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    clickClient(36, 39);
+    xsession::MoveTo(70, 71);
+    pause(150ms);
+    xsession::HoldKey(display_, "Control_R", 1000ms);
+    std::vector<std::string> copied = lines(copyList());
+    EXPECT_GE(copied.size(), 7u);
+    EXPECT_LE(copied.size(), 13u);
+    for (const std::string& line : copied) {
+        EXPECT_EQ(line, "X-70:Y-71 : #123456");
+    }
+}
+
+TEST_F(Program, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
+    clickClient(36, 39);
+    xsession::MoveTo(400, 600);
+    xsession::HoldKey(display_, "Right", 1000ms);
+    Point at = pointer();
+    EXPECT_GE(at.x, 407);
+    EXPECT_LE(at.x, 413);
+    EXPECT_EQ(at.y, 600);
+    // Two arrows at once move diagonally.
+    xsession::KeyDown(display_, "Left");
+    xsession::HoldKey(display_, "Up", 500ms);
+    xsession::KeyUp(display_, "Left");
+    Point after = pointer();
+    EXPECT_EQ(at.x - after.x, at.y - after.y);
+    EXPECT_GE(at.y - after.y, 3);
+}
+
+TEST_F(Program, KeysGoingToAnotherWindowDoNothing) {
+    Window other = showWindow(300, 100, 200, {10, 200, 10}, true);
+    ASSERT_TRUE(xsession::WaitFor([&] { return xsession::ActiveWindow(display_) == other; }))
+        << "the other window did not become active";
+    xsession::MoveTo(400, 200);
+    xsession::HoldKey(display_, "Right", 400ms);
+    xsession::HoldKey(display_, "Control_L", 400ms);
+    Point at = pointer();
+    EXPECT_EQ(at.x, 400);
+    EXPECT_EQ(at.y, 200);
+    std::string copied = copyList();
+    EXPECT_EQ(copied.find("X-400:Y-200"), std::string::npos) << copied;
+}
+
+TEST_F(Program, ATextBoxCopiesWhatItShows) {
+    // Over the box's own background, the box shows that colour and keeps still.
+    clickClient(150, 138);
+    xsession::CtrlTap(display_, "a");
+    xsession::CtrlTap(display_, "c");
+    std::string text;
+    xsession::WaitFor(
+        [&text] {
+            text = xsession::Clipboard();
+            return !text.empty();
+        },
+        2s);
+    EXPECT_EQ(text, "#DFDFDF");
+}
+
+TEST_F(Program, ClosingTheWindowEndsTheProgram) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window_;
+    close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window_, False, NoEventMask, &close);
+    XSync(display_, False);
+    EXPECT_EQ(program_->WaitForExit(5s), 0);
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+#include "xsession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace xsession {
+namespace {
+
+void key(Display* display, const char* keysym, bool down) {
+    KeySym sym = XStringToKeysym(keysym);
+    KeyCode code = XKeysymToKeycode(display, sym);
+    if (code == 0) {
+        throw std::runtime_error(std::string("no key for ") + keysym);
+    }
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("failed: " + command);
+    }
+}
+
+void sleepFor(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+} // namespace
+
+void KeyDown(Display* display, const char* keysym) {
+    key(display, keysym, true);
+}
+void KeyUp(Display* display, const char* keysym) {
+    key(display, keysym, false);
+}
+
+void HoldKey(Display* display, const char* keysym, std::chrono::milliseconds time) {
+    KeyDown(display, keysym);
+    sleepFor(time);
+    KeyUp(display, keysym);
+}
+
+void CtrlTap(Display* display, const char* keysym) {
+    KeyDown(display, "Control_L");
+    HoldKey(display, keysym, std::chrono::milliseconds(10));
+    KeyUp(display, "Control_L");
+}
+
+void MoveTo(int x, int y) {
+    // xdotool closes its connection, and so waits for the server, before it exits.
+    run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void Click() {
+    run("xdotool click 1");
+}
+
+std::string Clipboard() {
+    FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r");
+    if (pipe == nullptr) {
+        return "";
+    }
+    std::string text;
+    std::array<char, 4096> buffer{};
+    while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+        text.append(buffer.data(), count);
+    }
+    pclose(pipe);
+    return text;
+}
+
+Rgb ScreenPixel(Display* display, int x, int y) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("no pixel there");
+    }
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {static_cast<unsigned>(pixel >> 16 & 0xFF), static_cast<unsigned>(pixel >> 8 & 0xFF),
+            static_cast<unsigned>(pixel & 0xFF)};
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        sleepFor(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+Program::Program(const std::string& path) {
+    char stderrTemplate[] = "/tmp/horone-stderr-XXXXXX";
+    int stderrFile = mkstemp(stderrTemplate);
+    char runtimeTemplate[] = "/tmp/horone-runtime-XXXXXX";
+    if (stderrFile < 0 || mkdtemp(runtimeTemplate) == nullptr) {
+        throw std::runtime_error("no temporary files");
+    }
+    stderrPath_ = stderrTemplate;
+    runtimeDir_ = runtimeTemplate;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(stderrFile, 2);
+        // Qt asks for a private runtime folder and says so where it has none.
+        setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(stderrFile);
+}
+
+Program::~Program() {
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::remove(stderrPath_.c_str());
+    rmdir(runtimeDir_.c_str());
+}
+
+bool Program::Running() {
+    if (status_ >= 0 || pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+int Program::WaitForExit(std::chrono::milliseconds limit) {
+    WaitFor([this] { return !Running(); }, limit);
+    return status_;
+}
+
+std::string Program::Stderr() const {
+    std::ifstream in(stderrPath_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+namespace {
+
+long cardinal(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1 && format == 32) {
+        value = *reinterpret_cast<long*>(data);
+    }
+    XFree(data);
+    return value;
+}
+
+Window search(Display* display, Window window, pid_t pid, int depth) {
+    if (cardinal(display, window, "_NET_WM_PID") == pid &&
+        TextProperty(display, window, "WM_NAME") != "") {
+        return window;
+    }
+    if (depth == 0) {
+        return 0;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = search(display, children[i], pid, depth - 1);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+Window ClientOf(Display* display, pid_t pid) {
+    return search(display, DefaultRootWindow(display), pid, 3);
+}
+
+std::string TextProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        text.assign(reinterpret_cast<char*>(data), count);
+    }
+    XFree(data);
+    return text;
+}
+
+bool HasProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 0, False,
+                       AnyPropertyType, &type, &format, &count, &after, &data);
+    XFree(data);
+    return type != None;
+}
+
+bool HasState(Display* display, Window window, const char* state) {
+    Atom wanted = XInternAtom(display, state, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            found = found || atoms[i] == wanted;
+        }
+    }
+    XFree(data);
+    return found;
+}
+
+Window ActiveWindow(Display* display) {
+    long window = cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return window < 0 ? 0 : static_cast<Window>(window);
+}
+
+} // namespace xsession

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// What display tests do as a person at the screen would: hold and tap keys through XTEST, move
+// and click the pointer with xdotool, read the clipboard with xclip, and look at screen pixels.
+// Also starts the real program and finds its window.
+#pragma once
+
+// Include it after GoogleTest, whose headers Xlib's None and Bool macros would break.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace xsession {
+
+// Presses or releases a key by its keysym name ("Control_R", "Right", "a").
+void KeyDown(Display* display, const char* keysym);
+void KeyUp(Display* display, const char* keysym);
+// Holds a key for a while, then lets go.
+void HoldKey(Display* display, const char* keysym, std::chrono::milliseconds time);
+// A short press with Ctrl held, as for Ctrl+A.
+void CtrlTap(Display* display, const char* keysym);
+
+// xdotool: moves the pointer to a root position, clicks the left button where it is.
+void MoveTo(int x, int y);
+void Click();
+
+// The clipboard's text as xclip reads it; empty while nothing owns the clipboard.
+std::string Clipboard();
+
+struct Rgb {
+    unsigned red;
+    unsigned green;
+    unsigned blue;
+    bool operator==(const Rgb&) const = default;
+};
+// One pixel of the screen, from a 24-bit TrueColor root.
+Rgb ScreenPixel(Display* display, int x, int y);
+
+// Waits until the condition holds or the time is up; true if it held.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// A program started by a test, with its standard error kept in a file.
+class Program {
+public:
+    explicit Program(const std::string& path);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit status once it has ended within the limit, else -1.
+    int WaitForExit(std::chrono::milliseconds limit);
+    bool Running();
+    std::string Stderr() const;
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string stderrPath_;
+    std::string runtimeDir_;
+};
+
+// The top-level client window of a process (by _NET_WM_PID), or 0.
+Window ClientOf(Display* display, pid_t pid);
+// A string property as UTF-8 (UTF8_STRING or STRING), or "".
+std::string TextProperty(Display* display, Window window, const char* name);
+// Whether the window has the property at all.
+bool HasProperty(Display* display, Window window, const char* name);
+// Whether _NET_WM_STATE holds the named state.
+bool HasState(Display* display, Window window, const char* state);
+// The root window's active window as the window manager says.
+Window ActiveWindow(Display* display);
+
+} // namespace xsession
