@@ -38,13 +38,15 @@ std::vector<std::string> lines(const std::string& text) {
 
 class Program : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start({}); }
+
+    void start(const std::vector<std::string>& environment) {
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr) << "display tests need an X server in DISPLAY";
         root_ = DefaultRootWindow(display_);
         // Away from where the program's window opens, in the middle of the screen.
         xsession::MoveTo(20, 20);
-        program_ = std::make_unique<xsession::Program>(HORONE_PROGRAM);
+        program_ = std::make_unique<xsession::Program>(HORONE_PROGRAM, environment);
         ASSERT_TRUE(xsession::WaitFor([this] {
             window_ = xsession::ClientOf(display_, program_->pid());
             XWindowAttributes attributes{};
@@ -252,6 +254,41 @@ TEST_F(Program, ATextBoxCopiesWhatItShows) {
         },
         2s);
     EXPECT_EQ(text, "#DFDFDF");
+}
+
+// At twice the usual pixels per inch.
+class ScaledProgram : public Program {
+protected:
+    void SetUp() override { start({"QT_SCALE_FACTOR=2"}); }
+};
+
+TEST_F(ScaledProgram, TheWindowScalesAndSamplingStaysInScreenPixels) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window_, &attributes);
+    EXPECT_EQ(attributes.width, 328);
+    EXPECT_EQ(attributes.height, 630);
+    showWindow(50, 50, 100, {255, 0, 0});
+    xsession::MoveTo(101, 57);
+    EXPECT_TRUE(xsession::WaitFor(
+        [&] {
+            return xsession::ScreenPixel(display_, left_ + 72, top_ + 78) == Rgb{255, 0, 0};
+        },
+        2s));
+    xsession::HoldKey(display_, "Control_L", 250ms);
+    // The list, at twice its place.
+    moveToClient(120, 460);
+    xsession::Click();
+    pause(100ms);
+    xsession::CtrlTap(display_, "a");
+    xsession::CtrlTap(display_, "c");
+    std::string copied;
+    xsession::WaitFor(
+        [&copied] {
+            copied = xsession::Clipboard();
+            return !copied.empty();
+        },
+        2s);
+    EXPECT_EQ(lines(copied).at(0), "X-101:Y-57 : #FF0000");
 }
 
 TEST_F(Program, ClosingTheWindowEndsTheProgram) {

@@ -106,7 +106,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return true;
 }
 
-Program::Program(const std::string& path) {
+Program::Program(const std::string& path, const std::vector<std::string>& extraEnvironment) {
     char stderrTemplate[] = "/tmp/horone-stderr-XXXXXX";
     int stderrFile = mkstemp(stderrTemplate);
     char runtimeTemplate[] = "/tmp/horone-runtime-XXXXXX";
@@ -120,6 +120,10 @@ Program::Program(const std::string& path) {
         dup2(stderrFile, 2);
         // Qt asks for a private runtime folder and says so where it has none.
         setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+        for (const std::string& entry : extraEnvironment) {
+            auto equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace xsession {
 
@@ -45,7 +46,9 @@ bool WaitFor(const std::function<bool()>& condition,
 // A program started by a test, with its standard error kept in a file.
 class Program {
 public:
-    explicit Program(const std::string& path);
+    // extraEnvironment: NAME=value entries added to the program's environment.
+    explicit Program(const std::string& path,
+                     const std::vector<std::string>& extraEnvironment = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -7,6 +7,7 @@
 #include "colour/colour.h"
 
 #include <string>
+#include <vector>
 
 namespace peek {
 
@@ -23,6 +24,11 @@ std::string EditSelection(const char* name);
 
 void CheckRadio(const char* name);
 void Click(const char* name);
+
+// The names of the controls that Tab visits, in order, from the first.
+std::vector<std::string> TabStops();
+// The name of the control that has the window's keyboard focus, or "".
+std::string FocusedControl();
 
 // The colour painted at the middle of a control.
 TColor PaintedColour(const char* name);

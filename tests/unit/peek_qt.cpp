@@ -73,6 +73,24 @@ void Click(const char* name) {
     find<QAbstractButton>(name)->click();
 }
 
+std::vector<std::string> TabStops() {
+    std::vector<std::string> names;
+    QWidget* window = QApplication::topLevelWidgets().value(0);
+    for (QWidget* widget = window->nextInFocusChain(); widget != window;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->objectName().isEmpty()) {
+            names.push_back(widget->objectName().toStdString());
+        }
+    }
+    return names;
+}
+
+std::string FocusedControl() {
+    // The window's own focus: the offscreen platform never activates a window.
+    QWidget* focused = QApplication::topLevelWidgets().value(0)->focusWidget();
+    return focused == nullptr ? "" : focused->objectName().toStdString();
+}
+
 TColor PaintedColour(const char* name) {
     QWidget* widget = find<QWidget>(name);
     QImage image = widget->grab().toImage();

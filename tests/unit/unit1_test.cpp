@@ -62,6 +62,12 @@ TEST_F(Window, StartsAsDefined) {
     EXPECT_TRUE(form->Timer2->Enabled());
 }
 
+TEST_F(Window, TabVisitsTheTabStopsInOrderFromTheSwatch) {
+    EXPECT_EQ(peek::TabStops(), (std::vector<std::string>{"Panel1", "RadioButton3", "Memo1"}));
+    form->Show();
+    EXPECT_EQ(peek::FocusedControl(), "Panel1");
+}
+
 struct SampleRow {
     TColor colour;
     const char* decimal;
