@@ -166,7 +166,7 @@ private:
 };
 
 // Font.Name and its siblings, for forms and components alike; false if name is not one.
-bool readFont(const std::string& name, const Reader& read, FontSpec& font) {
+bool readFont(const std::string& name, const Reader& read, FontDesign& font) {
     if (name == "Font.Name") {
         font.name = read.string();
     } else if (name == "Font.Height") {
@@ -199,8 +199,8 @@ bool has(std::initializer_list<ComponentClass> classes, ComponentClass kind) {
 using C = ComponentClass;
 
 // The properties each class takes; false for one it doesn't.
-bool readComponentProperty(ComponentSpec& spec, const std::string& name, const Reader& read) {
-    const ComponentClass kind = spec.kind;
+bool readComponentProperty(ComponentDesign& design, const std::string& name, const Reader& read) {
+    const ComponentClass kind = design.kind;
     const bool visual = kind != C::Timer;
     const bool windowed = has({C::Edit, C::Panel, C::RadioButton, C::Memo, C::Button}, kind);
     const bool hasFont = visual && kind != C::Bevel;
@@ -209,61 +209,61 @@ bool readComponentProperty(ComponentSpec& spec, const std::string& name, const R
         // A timer's place is where the designer showed it; the running program has no use for it.
         int value = read.coordinate();
         if (visual) {
-            (name == "Left" ? spec.left : spec.top) = value;
+            (name == "Left" ? design.left : design.top) = value;
         }
     } else if (visual && name == "Width") {
-        spec.width = read.size();
+        design.width = read.size();
     } else if (visual && name == "Height") {
-        spec.height = read.size();
+        design.height = read.size();
     } else if (has({C::Label, C::Panel, C::RadioButton, C::Button}, kind) && name == "Caption") {
-        spec.text = read.string();
+        design.text = read.string();
     } else if (kind == C::Edit && name == "Text") {
-        spec.text = read.string();
-    } else if (hasFont && readFont(name, read, spec.font)) {
+        design.text = read.string();
+    } else if (hasFont && readFont(name, read, design.font)) {
     } else if (has({C::Edit, C::Panel, C::Memo}, kind) && name == "Color") {
-        spec.color = read.colour();
+        design.color = read.colour();
     } else if (windowed && name == "TabOrder") {
-        spec.tabOrder = read.integer(0, 32767);
+        design.tabOrder = read.integer(0, 32767);
     } else if (windowed && name == "TabStop") {
-        spec.tabStop = read.boolean();
+        design.tabStop = read.boolean();
     } else if (has({C::Edit, C::Memo}, kind) && name == "ReadOnly") {
-        spec.readOnly = read.boolean();
+        design.readOnly = read.boolean();
     } else if (has({C::Label, C::Edit}, kind) && name == "AutoSize") {
-        spec.autoSize = read.boolean();
+        design.autoSize = read.boolean();
     } else if (kind == C::RadioButton && name == "Checked") {
-        spec.checked = read.boolean();
+        design.checked = read.boolean();
     } else if (kind == C::Memo && name == "WordWrap") {
-        spec.wordWrap = read.boolean();
+        design.wordWrap = read.boolean();
     } else if (kind == C::Memo && name == "ScrollBars") {
-        spec.scrollBars = read.oneOf<ScrollBars>({{"ssNone", ScrollBars::None},
-                                                  {"ssHorizontal", ScrollBars::Horizontal},
-                                                  {"ssVertical", ScrollBars::Vertical},
-                                                  {"ssBoth", ScrollBars::Both}});
+        design.scrollBars = read.oneOf<ScrollBars>({{"ssNone", ScrollBars::None},
+                                                    {"ssHorizontal", ScrollBars::Horizontal},
+                                                    {"ssVertical", ScrollBars::Vertical},
+                                                    {"ssBoth", ScrollBars::Both}});
     } else if (kind == C::Panel && name == "BevelOuter") {
-        spec.bevelOuter = read.oneOf<BevelCut>({{"bvNone", BevelCut::None},
-                                                {"bvLowered", BevelCut::Lowered},
-                                                {"bvRaised", BevelCut::Raised}});
+        design.bevelOuter = read.oneOf<BevelCut>({{"bvNone", BevelCut::None},
+                                                  {"bvLowered", BevelCut::Lowered},
+                                                  {"bvRaised", BevelCut::Raised}});
     } else if (kind == C::Bevel && name == "Shape") {
-        spec.shape =
+        design.shape =
             read.oneOf<BevelShape>({{"bsBox", BevelShape::Box}, {"bsFrame", BevelShape::Frame}});
     } else if (kind == C::Bevel && name == "Style") {
-        spec.bevelStyle = read.oneOf<BevelCut>(
+        design.bevelStyle = read.oneOf<BevelCut>(
             {{"bsLowered", BevelCut::Lowered}, {"bsRaised", BevelCut::Raised}});
     } else if (kind == C::Timer && name == "Interval") {
-        spec.interval = read.integer(0, 0x7FFFFFFF);
+        design.interval = read.integer(0, 0x7FFFFFFF);
     } else if (kind == C::Timer && name == "Enabled") {
-        spec.enabled = read.boolean();
+        design.enabled = read.boolean();
     } else if (kind == C::Button && name == "OnClick") {
-        spec.onClick = read.event();
+        design.onClick = read.event();
     } else if (kind == C::Timer && name == "OnTimer") {
-        spec.onTimer = read.event();
+        design.onTimer = read.event();
     } else {
         return false;
     }
     return true;
 }
 
-bool readFormProperty(FormSpec& form, const std::string& name, const Reader& read) {
+bool readFormProperty(FormDesign& form, const std::string& name, const Reader& read) {
     if (name == "Left") {
         form.left = read.coordinate();
     } else if (name == "Top") {
@@ -313,15 +313,15 @@ void checkUnique(std::set<std::string>& seen, const DfmProperty& property, const
     }
 }
 
-ComponentSpec readComponent(const DfmObject& object, const FontSpec& formFont,
-                            std::string_view source) {
-    ComponentSpec spec;
-    spec.name = object.name;
-    spec.line = object.line;
+ComponentDesign readComponent(const DfmObject& object, const FontDesign& formFont,
+                              std::string_view source) {
+    ComponentDesign design;
+    design.name = object.name;
+    design.line = object.line;
     bool known = false;
     for (ComponentClass kind : allClasses) {
         if (object.className == ClassName(kind)) {
-            spec.kind = kind;
+            design.kind = kind;
             known = true;
         }
     }
@@ -333,32 +333,32 @@ ComponentSpec readComponent(const DfmObject& object, const FontSpec& formFont,
                                   object.name + " can't hold components; the form holds them all");
     }
     // Defaults of the classes: the form's font, the usual colours and tab stops.
-    spec.font = formFont;
-    spec.ownColor = has({C::Edit, C::Panel, C::Memo}, spec.kind);
-    spec.color = has({C::Edit, C::Memo}, spec.kind) ? clWindow : clBtnFace;
-    spec.tabStop = has({C::Edit, C::Memo, C::Button}, spec.kind);
+    design.font = formFont;
+    design.ownColor = has({C::Edit, C::Panel, C::Memo}, design.kind);
+    design.color = has({C::Edit, C::Memo}, design.kind) ? clWindow : clBtnFace;
+    design.tabStop = has({C::Edit, C::Memo, C::Button}, design.kind);
     std::set<std::string> seen;
     for (const DfmProperty& property : object.properties) {
         Reader read(source, property);
         checkUnique(seen, property, read);
-        if (!readComponentProperty(spec, property.name, read)) {
+        if (!readComponentProperty(design, property.name, read)) {
             read.fail("unknown property of " + object.className);
         }
     }
-    return spec;
+    return design;
 }
 
 } // namespace
 
-FormSpec ReadFormDefinition(std::string_view text, std::string_view source,
-                            std::string_view formClass) {
+FormDesign ReadFormDefinition(std::string_view text, std::string_view source,
+                              std::string_view formClass) {
     DfmObject top = ParseDfm(text, source);
     if (top.className != formClass) {
         throw FormDefinitionError(source, top.line,
                                   "the form is of class " + top.className + ", not " +
                                       std::string(formClass));
     }
-    FormSpec form;
+    FormDesign form;
     form.name = top.name;
     form.className = top.className;
     form.line = top.line;

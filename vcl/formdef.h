@@ -30,7 +30,7 @@ inline constexpr int ANSI_CHARSET = 0;
 inline constexpr int DEFAULT_CHARSET = 1;
 inline constexpr int SHIFTJIS_CHARSET = 128;
 
-struct FontSpec {
+struct FontDesign {
     std::string name = "MS Sans Serif";
     // Negative: the characters' height in pixels at 96 dpi; positive: the cell's height.
     int height = -11;
@@ -52,7 +52,7 @@ enum class BevelCut { None, Lowered, Raised };
 enum class BevelShape { Box, Frame };
 enum class ScrollBars { None, Horizontal, Vertical, Both };
 
-struct ComponentSpec {
+struct ComponentDesign {
     std::string name;
     ComponentClass kind = ComponentClass::Label;
     int line = 0;
@@ -62,7 +62,7 @@ struct ComponentSpec {
     int height = 0;
     // Caption of labels, panels, buttons and radio buttons; Text of edits; Lines of memos.
     std::string text;
-    FontSpec font;
+    FontDesign font;
     // Labels and radio buttons show the form's colour behind their text.
     bool ownColor = false;
     TColor color = clBtnFace;
@@ -83,7 +83,7 @@ struct ComponentSpec {
     EventBinding onTimer;
 };
 
-struct FormSpec {
+struct FormDesign {
     std::string name;
     std::string className;
     int line = 0;
@@ -93,7 +93,7 @@ struct FormSpec {
     int clientWidth = 0;
     int clientHeight = 0;
     TColor color = clBtnFace;
-    FontSpec font;
+    FontDesign font;
     // The one border this program's forms have: single and fixed.
     bool fixedSingleBorder = false;
     bool systemMenu = true;
@@ -107,11 +107,11 @@ struct FormSpec {
     IconImage icon;
     EventBinding onCreate;
     // In the order the definition creates them.
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentDesign> components;
 };
 
 // Reads a whole definition whose top object must be of formClass; throws FormDefinitionError.
-FormSpec ReadFormDefinition(std::string_view text, std::string_view source,
-                            std::string_view formClass);
+FormDesign ReadFormDefinition(std::string_view text, std::string_view source,
+                              std::string_view formClass);
 
 } // namespace vcl

@@ -41,23 +41,23 @@ void TForm::Show() {
 void TForm::Load(std::string_view definition, std::string_view source, std::string_view formClass,
                  std::initializer_list<vcl::Field> fields,
                  std::initializer_list<vcl::Handler> handlers) {
-    vcl::FormSpec spec = vcl::ReadFormDefinition(definition, source, formClass);
+    vcl::FormDesign design = vcl::ReadFormDefinition(definition, source, formClass);
     vcl::Handlers table(handlers);
-    checkEvent(spec.onCreate, table, source, formClass);
-    for (const vcl::ComponentSpec& component : spec.components) {
+    checkEvent(design.onCreate, table, source, formClass);
+    for (const vcl::ComponentDesign& component : design.components) {
         checkEvent(component.onClick, table, source, formClass);
         checkEvent(component.onTimer, table, source, formClass);
     }
     for (const vcl::Field& field : fields) {
-        const vcl::ComponentSpec* found = nullptr;
-        for (const vcl::ComponentSpec& component : spec.components) {
+        const vcl::ComponentDesign* found = nullptr;
+        for (const vcl::ComponentDesign& component : design.components) {
             if (component.name == field.name()) {
                 found = &component;
             }
         }
         if (found == nullptr) {
             throw vcl::FormDefinitionError(
-                source, spec.line,
+                source, design.line,
                 std::string(formClass) + " needs " + std::string(field.name()) + " (" +
                     std::string(field.className()) + "), which the definition lacks");
         }
@@ -68,11 +68,11 @@ void TForm::Load(std::string_view definition, std::string_view source, std::stri
                                                std::string(field.className()));
         }
     }
-    peer_ = vcl::CreateFormPeer(spec, table);
+    peer_ = vcl::CreateFormPeer(design, table);
     for (const vcl::Field& field : fields) {
         field.bind(peer_->Find(std::string(field.name())));
     }
-    if (auto onCreate = table.Bound(spec.onCreate)) {
+    if (auto onCreate = table.Bound(design.onCreate)) {
         onCreate();
     }
 }

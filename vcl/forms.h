@@ -43,7 +43,7 @@ private:
 };
 
 // Implemented by the backend.
-std::unique_ptr<FormPeer> CreateFormPeer(const FormSpec& spec, const Handlers& handlers);
+std::unique_ptr<FormPeer> CreateFormPeer(const FormDesign& design, const Handlers& handlers);
 
 // A field of the form class and the component it takes from the definition.
 class Field {

@@ -288,7 +288,8 @@ long serverResources(Display* display) {
         }
         int types = 0;
         XResType* resources = nullptr;
-        XResQueryClientResources(display, ids[i].spec.client, &types, &resources);
+        const auto& [id, length, value] = ids[i];
+        XResQueryClientResources(display, id.client, &types, &resources);
         for (int t = 0; t < types; ++t) {
             total += resources[t].count;
         }

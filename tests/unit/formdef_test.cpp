@@ -13,10 +13,10 @@ extern const char* const Unit1Definition;
 namespace {
 
 using vcl::ComponentClass;
-using vcl::ComponentSpec;
-using vcl::FormSpec;
+using vcl::ComponentDesign;
+using vcl::FormDesign;
 
-FormSpec read(const std::string& text) {
+FormDesign read(const std::string& text) {
     return vcl::ReadFormDefinition(text, "test.dfm", "TForm1");
 }
 
@@ -133,33 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ReadFormDefinition, ComponentsGetTheFormsFontAndTheirClassDefaults) {
-    FormSpec form = read("object Form1: TForm1\n"
-                         "  Font.Height = -12\n"
-                         "  Font.Name = 'Face'\n"
-                         "  object L: TLabel\n"
-                         "    Font.Name = 'Other'\n"
-                         "  end\n"
-                         "  object E: TEdit\n"
-                         "  end\n"
-                         "  object P: TPanel\n"
-                         "  end\n"
-                         "  object T: TTimer\n"
-                         "  end\n"
-                         "end\n");
+    FormDesign form = read("object Form1: TForm1\n"
+                           "  Font.Height = -12\n"
+                           "  Font.Name = 'Face'\n"
+                           "  object L: TLabel\n"
+                           "    Font.Name = 'Other'\n"
+                           "  end\n"
+                           "  object E: TEdit\n"
+                           "  end\n"
+                           "  object P: TPanel\n"
+                           "  end\n"
+                           "  object T: TTimer\n"
+                           "  end\n"
+                           "end\n");
     ASSERT_EQ(form.components.size(), 4u);
-    const ComponentSpec& label = form.components[0];
+    const ComponentDesign& label = form.components[0];
     EXPECT_EQ(label.font.name, "Other");
     EXPECT_EQ(label.font.height, -12);
     EXPECT_FALSE(label.ownColor);
-    const ComponentSpec& edit = form.components[1];
+    const ComponentDesign& edit = form.components[1];
     EXPECT_EQ(edit.font.name, "Face");
     EXPECT_EQ(edit.color, vcl::clWindow);
     EXPECT_TRUE(edit.tabStop);
-    const ComponentSpec& panel = form.components[2];
+    const ComponentDesign& panel = form.components[2];
     EXPECT_EQ(panel.color, vcl::clBtnFace);
     EXPECT_FALSE(panel.tabStop);
     EXPECT_EQ(panel.bevelOuter, vcl::BevelCut::Raised);
-    const ComponentSpec& timer = form.components[3];
+    const ComponentDesign& timer = form.components[3];
     EXPECT_TRUE(timer.enabled);
     EXPECT_EQ(timer.interval, 1000);
 }
@@ -167,15 +167,15 @@ TEST(ReadFormDefinition, ComponentsGetTheFormsFontAndTheirClassDefaults) {
 // The program's own definition.
 class ProgramDefinition : public testing::Test {
 protected:
-    static const ComponentSpec& component(const FormSpec& form, const std::string& name) {
-        for (const ComponentSpec& c : form.components) {
+    static const ComponentDesign& component(const FormDesign& form, const std::string& name) {
+        for (const ComponentDesign& c : form.components) {
             if (c.name == name) {
                 return c;
             }
         }
         throw std::runtime_error("no component " + name);
     }
-    FormSpec form = vcl::ReadFormDefinition(::Unit1Definition, "Unit1.dfm", "TForm1");
+    FormDesign form = vcl::ReadFormDefinition(::Unit1Definition, "Unit1.dfm", "TForm1");
 };
 
 TEST_F(ProgramDefinition, TheWindow) {
@@ -241,7 +241,7 @@ TEST_F(ProgramDefinition, PlacesSizesAndTexts) {
         {"Button1", ComponentClass::Button, 70, 154, 41, 17, "Clear"},
     };
     for (const PlaceRow& row : rows) {
-        const ComponentSpec& c = component(form, row.name);
+        const ComponentDesign& c = component(form, row.name);
         EXPECT_EQ(c.kind, row.kind) << row.name;
         EXPECT_EQ(c.left, row.left) << row.name;
         EXPECT_EQ(c.top, row.top) << row.name;
@@ -265,7 +265,7 @@ TEST_F(ProgramDefinition, Fonts) {
         {"Label8", "ＭＳ Ｐゴシック", -12, false}, {"Memo1", "ＭＳ Ｐゴシック", -12, false},
     };
     for (const Row& row : rows) {
-        const ComponentSpec& c = component(form, row.name);
+        const ComponentDesign& c = component(form, row.name);
         EXPECT_EQ(c.font.name, row.face) << row.name;
         EXPECT_EQ(c.font.height, row.height) << row.name;
         EXPECT_EQ(c.font.bold, row.bold) << row.name;
@@ -276,29 +276,29 @@ TEST_F(ProgramDefinition, Fonts) {
 
 TEST_F(ProgramDefinition, TextBoxesListAndSwatch) {
     for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"}) {
-        const ComponentSpec& c = component(form, name);
+        const ComponentDesign& c = component(form, name);
         EXPECT_TRUE(c.readOnly) << name;
         EXPECT_FALSE(c.tabStop) << name;
         EXPECT_FALSE(c.autoSize) << name;
         EXPECT_EQ(c.color, 14671839) << name;
     }
-    const ComponentSpec& memo = component(form, "Memo1");
+    const ComponentDesign& memo = component(form, "Memo1");
     EXPECT_EQ(memo.color, 14671839);
     EXPECT_EQ(memo.scrollBars, vcl::ScrollBars::Vertical);
     EXPECT_FALSE(memo.wordWrap);
     EXPECT_FALSE(memo.readOnly);
     EXPECT_EQ(memo.tabOrder, 10);
-    const ComponentSpec& swatch = component(form, "Panel1");
+    const ComponentDesign& swatch = component(form, "Panel1");
     EXPECT_TRUE(swatch.tabStop);
     EXPECT_EQ(swatch.tabOrder, 0);
     EXPECT_EQ(swatch.bevelOuter, vcl::BevelCut::Raised);
-    const ComponentSpec& frame = component(form, "Panel2");
+    const ComponentDesign& frame = component(form, "Panel2");
     EXPECT_EQ(frame.color, vcl::clBlack);
     EXPECT_EQ(frame.bevelOuter, vcl::BevelCut::None);
-    const ComponentSpec& bevel = component(form, "Bevel1");
+    const ComponentDesign& bevel = component(form, "Bevel1");
     EXPECT_EQ(bevel.shape, vcl::BevelShape::Frame);
     EXPECT_EQ(bevel.bevelStyle, vcl::BevelCut::Lowered);
-    const ComponentSpec& clear = component(form, "Button1");
+    const ComponentDesign& clear = component(form, "Button1");
     EXPECT_FALSE(clear.tabStop);
     EXPECT_EQ(clear.tabOrder, 12);
     EXPECT_EQ(clear.onClick.handler, "Button1Click");
@@ -316,16 +316,16 @@ TEST_F(ProgramDefinition, RadioButtonsAndTimers) {
                           {"RadioButton3", true, true, 9},
                           {"RadioButton4", false, false, 13}};
     for (const Row& row : radios) {
-        const ComponentSpec& c = component(form, row.name);
+        const ComponentDesign& c = component(form, row.name);
         EXPECT_EQ(c.checked, row.checked) << row.name;
         EXPECT_EQ(c.tabStop, row.tabStop) << row.name;
         EXPECT_EQ(c.tabOrder, row.tabOrder) << row.name;
     }
-    const ComponentSpec& sampling = component(form, "Timer1");
+    const ComponentDesign& sampling = component(form, "Timer1");
     EXPECT_EQ(sampling.interval, 50);
     EXPECT_TRUE(sampling.enabled);
     EXPECT_EQ(sampling.onTimer.handler, "Timer1Timer");
-    const ComponentSpec& keyboard = component(form, "Timer2");
+    const ComponentDesign& keyboard = component(form, "Timer2");
     EXPECT_EQ(keyboard.interval, 100);
     EXPECT_FALSE(keyboard.enabled);
     EXPECT_EQ(keyboard.onTimer.handler, "Timer2Timer");

@@ -48,29 +48,30 @@ private:
     int pixelsPerInch_;
 };
 
-QFont qFont(const vcl::FontSpec& spec, const Scale& scale) {
-    QFont font(qText(spec.name));
+QFont qFont(const vcl::FontDesign& design, const Scale& scale) {
+    QFont font(qText(design.name));
     // A negative height is the characters' height, which is Qt's pixel size; a positive one
     // includes the internal leading, which is about a fifth of it.
-    int height = spec.height < 0 ? -spec.height : spec.height * 4 / 5;
+    int height = design.height < 0 ? -design.height : design.height * 4 / 5;
     font.setPixelSize(std::max(1, scale(height)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    font.setBold(design.bold);
+    font.setItalic(design.italic);
+    font.setUnderline(design.underline);
+    font.setStrikeOut(design.strikeOut);
     return font;
 }
 
-void place(QWidget* widget, const vcl::ComponentSpec& spec, const Scale& scale) {
-    widget->setObjectName(qText(spec.name));
-    widget->setGeometry(scale(spec.left), scale(spec.top), scale(spec.width), scale(spec.height));
+void place(QWidget* widget, const vcl::ComponentDesign& design, const Scale& scale) {
+    widget->setObjectName(qText(design.name));
+    widget->setGeometry(scale(design.left), scale(design.top), scale(design.width),
+                        scale(design.height));
 }
 
-void setFontOf(QWidget* widget, const vcl::ComponentSpec& spec, const Scale& scale,
+void setFontOf(QWidget* widget, const vcl::ComponentDesign& design, const Scale& scale,
                QPalette::ColorRole textRole) {
-    widget->setFont(qFont(spec.font, scale));
+    widget->setFont(qFont(design.font, scale));
     QPalette palette = widget->palette();
-    palette.setColor(textRole, qColour(spec.font.color));
+    palette.setColor(textRole, qColour(design.font.color));
     widget->setPalette(palette);
 }
 
@@ -121,8 +122,8 @@ private:
 
 class BevelWidget : public QWidget {
 public:
-    BevelWidget(QWidget* parent, const vcl::ComponentSpec& spec)
-        : QWidget(parent), shape_(spec.shape), style_(spec.bevelStyle) {
+    BevelWidget(QWidget* parent, const vcl::ComponentDesign& design)
+        : QWidget(parent), shape_(design.shape), style_(design.bevelStyle) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -150,10 +151,10 @@ private:
 
 class QtLabel final : public TLabel {
 public:
-    QtLabel(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
-        : widget_(new QLabel(parent)), caption_(spec.text), autoSize_(spec.autoSize) {
-        place(widget_, spec, scale);
-        setFontOf(widget_, spec, scale, QPalette::WindowText);
+    QtLabel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new QLabel(parent)), caption_(design.text), autoSize_(design.autoSize) {
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::WindowText);
         widget_->setTextFormat(Qt::PlainText);
         widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         show();
@@ -187,14 +188,14 @@ private:
 
 class QtEdit final : public TEdit {
 public:
-    QtEdit(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
+    QtEdit(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
         : widget_(new QLineEdit(parent)) {
-        place(widget_, spec, scale);
-        setFontOf(widget_, spec, scale, QPalette::Text);
-        setBaseColour(widget_, spec.color);
-        setTabStop(widget_, spec.tabStop);
-        widget_->setReadOnly(spec.readOnly);
-        widget_->setText(qText(spec.text));
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::Text);
+        setBaseColour(widget_, design.color);
+        setTabStop(widget_, design.tabStop);
+        widget_->setReadOnly(design.readOnly);
+        widget_->setText(qText(design.text));
         widget_->setCursorPosition(0);
     }
     std::string Text() const override { return widget_->text().toStdString(); }
@@ -215,11 +216,11 @@ private:
 
 class QtPanel final : public TPanel {
 public:
-    QtPanel(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
-        : widget_(new PanelWidget(parent, spec.bevelOuter)) {
-        place(widget_, spec, scale);
-        widget_->setFocusPolicy(spec.tabStop ? Qt::TabFocus : Qt::NoFocus);
-        SetColor(spec.color);
+    QtPanel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new PanelWidget(parent, design.bevelOuter)) {
+        place(widget_, design, scale);
+        widget_->setFocusPolicy(design.tabStop ? Qt::TabFocus : Qt::NoFocus);
+        SetColor(design.color);
     }
     TColor Color() const override { return colour_; }
     void SetColor(TColor color) override {
@@ -236,9 +237,9 @@ private:
 
 class QtBevel final : public TBevel {
 public:
-    QtBevel(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
-        : widget_(new BevelWidget(parent, spec)) {
-        place(widget_, spec, scale);
+    QtBevel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new BevelWidget(parent, design)) {
+        place(widget_, design, scale);
     }
     void Repaint() override { widget_->repaint(); }
     QWidget* widget() const { return widget_; }
@@ -249,13 +250,13 @@ private:
 
 class QtRadioButton final : public TRadioButton {
 public:
-    QtRadioButton(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
+    QtRadioButton(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
         : widget_(new QRadioButton(parent)) {
-        place(widget_, spec, scale);
-        setFontOf(widget_, spec, scale, QPalette::WindowText);
-        widget_->setText(qText(spec.text));
-        widget_->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        widget_->setChecked(spec.checked);
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::WindowText);
+        widget_->setText(qText(design.text));
+        widget_->setFocusPolicy(design.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        widget_->setChecked(design.checked);
     }
     bool Checked() const override { return widget_->isChecked(); }
     void Repaint() override { widget_->repaint(); }
@@ -267,26 +268,26 @@ private:
 
 class QtMemo final : public TMemo {
 public:
-    QtMemo(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale)
+    QtMemo(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
         : widget_(new QPlainTextEdit(parent)) {
-        place(widget_, spec, scale);
-        setFontOf(widget_, spec, scale, QPalette::Text);
-        setBaseColour(widget_, spec.color);
-        setTabStop(widget_, spec.tabStop);
-        widget_->setReadOnly(spec.readOnly);
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::Text);
+        setBaseColour(widget_, design.color);
+        setTabStop(widget_, design.tabStop);
+        widget_->setReadOnly(design.readOnly);
         widget_->setTabChangesFocus(true);
-        widget_->setLineWrapMode(spec.wordWrap ? QPlainTextEdit::WidgetWidth
-                                               : QPlainTextEdit::NoWrap);
+        widget_->setLineWrapMode(design.wordWrap ? QPlainTextEdit::WidgetWidth
+                                                 : QPlainTextEdit::NoWrap);
         auto policy = [](bool shown) {
             return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
         };
-        bool vertical = spec.scrollBars == vcl::ScrollBars::Vertical ||
-                        spec.scrollBars == vcl::ScrollBars::Both;
-        bool horizontal = spec.scrollBars == vcl::ScrollBars::Horizontal ||
-                          spec.scrollBars == vcl::ScrollBars::Both;
+        bool vertical = design.scrollBars == vcl::ScrollBars::Vertical ||
+                        design.scrollBars == vcl::ScrollBars::Both;
+        bool horizontal = design.scrollBars == vcl::ScrollBars::Horizontal ||
+                          design.scrollBars == vcl::ScrollBars::Both;
         widget_->setVerticalScrollBarPolicy(policy(vertical));
         widget_->setHorizontalScrollBarPolicy(policy(horizontal));
-        widget_->setPlainText(qText(spec.text));
+        widget_->setPlainText(qText(design.text));
     }
 
     void AppendLine(const std::string& line) override {
@@ -323,13 +324,13 @@ private:
 
 class QtButton final : public TButton {
 public:
-    QtButton(QWidget* parent, const vcl::ComponentSpec& spec, const Scale& scale,
+    QtButton(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale,
              std::function<void()> onClick)
         : widget_(new QPushButton(parent)) {
-        place(widget_, spec, scale);
-        setFontOf(widget_, spec, scale, QPalette::ButtonText);
-        widget_->setText(qText(spec.text));
-        setTabStop(widget_, spec.tabStop);
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::ButtonText);
+        widget_->setText(qText(design.text));
+        setTabStop(widget_, design.tabStop);
         widget_->setAutoDefault(false);
         if (onClick) {
             QObject::connect(widget_, &QPushButton::clicked, std::move(onClick));
@@ -344,14 +345,14 @@ private:
 
 class QtTimer final : public TTimer {
 public:
-    QtTimer(const vcl::ComponentSpec& spec, std::function<void()> onTimer) {
-        timer_.setObjectName(qText(spec.name));
+    QtTimer(const vcl::ComponentDesign& design, std::function<void()> onTimer) {
+        timer_.setObjectName(qText(design.name));
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(spec.interval);
+        timer_.setInterval(design.interval);
         if (onTimer) {
             QObject::connect(&timer_, &QTimer::timeout, std::move(onTimer));
         }
-        SetEnabled(spec.enabled);
+        SetEnabled(design.enabled);
     }
     bool Enabled() const override { return timer_.isActive(); }
     void SetEnabled(bool enabled) override {
@@ -372,47 +373,47 @@ private:
 
 class QtFormPeer final : public vcl::FormPeer {
 public:
-    QtFormPeer(const vcl::FormSpec& spec, const vcl::Handlers& handlers)
-        : window_(std::make_unique<QWidget>()), desktopCenter_(spec.desktopCenter) {
-        Scale scale(spec.pixelsPerInch);
+    QtFormPeer(const vcl::FormDesign& design, const vcl::Handlers& handlers)
+        : window_(std::make_unique<QWidget>()), desktopCenter_(design.desktopCenter) {
+        Scale scale(design.pixelsPerInch);
         QWidget* window = window_.get();
-        window->setObjectName(qText(spec.name));
-        window->setWindowTitle(qText(spec.caption));
-        window->setFont(qFont(spec.font, scale));
+        window->setObjectName(qText(design.name));
+        window->setWindowTitle(qText(design.caption));
+        window->setFont(qFont(design.font, scale));
         QPalette palette = window->palette();
-        palette.setColor(QPalette::Window, qColour(spec.color));
-        palette.setColor(QPalette::WindowText, qColour(spec.font.color));
+        palette.setColor(QPalette::Window, qColour(design.color));
+        palette.setColor(QPalette::WindowText, qColour(design.font.color));
         window->setPalette(palette);
         window->setAutoFillBackground(true);
 
         Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (spec.systemMenu) {
+        if (design.systemMenu) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         }
-        if (spec.minimizeButton) {
+        if (design.minimizeButton) {
             flags |= Qt::WindowMinimizeButtonHint;
         }
-        if (spec.maximizeButton && !spec.fixedSingleBorder) {
+        if (design.maximizeButton && !design.fixedSingleBorder) {
             flags |= Qt::WindowMaximizeButtonHint;
         }
-        if (spec.stayOnTop) {
+        if (design.stayOnTop) {
             flags |= Qt::WindowStaysOnTopHint;
         }
         window->setWindowFlags(flags);
-        QSize client(scale(spec.clientWidth), scale(spec.clientHeight));
-        if (spec.fixedSingleBorder) {
+        QSize client(scale(design.clientWidth), scale(design.clientHeight));
+        if (design.fixedSingleBorder) {
             window->setFixedSize(client);
         } else {
             window->resize(client);
         }
-        if (!spec.icon.pixels.empty()) {
-            QImage image(reinterpret_cast<const uchar*>(spec.icon.pixels.data()), spec.icon.width,
-                         spec.icon.height, QImage::Format_ARGB32);
+        if (!design.icon.pixels.empty()) {
+            QImage image(reinterpret_cast<const uchar*>(design.icon.pixels.data()),
+                         design.icon.width, design.icon.height, QImage::Format_ARGB32);
             window->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
         }
 
         std::vector<std::pair<int, QWidget*>> tabStops;
-        for (const vcl::ComponentSpec& component : spec.components) {
+        for (const vcl::ComponentDesign& component : design.components) {
             add(component, handlers, scale, tabStops);
         }
         // Controls drawn on the form itself lie below every windowed control.
@@ -448,46 +449,46 @@ public:
 private:
     // Makes one windowed or drawn control and returns its widget.
     template <typename Control, typename... Extra>
-    QWidget* make(const vcl::ComponentSpec& spec, const Scale& scale, Extra&&... extra) {
+    QWidget* make(const vcl::ComponentDesign& design, const Scale& scale, Extra&&... extra) {
         auto control =
-            std::make_unique<Control>(window_.get(), spec, scale, std::forward<Extra>(extra)...);
+            std::make_unique<Control>(window_.get(), design, scale, std::forward<Extra>(extra)...);
         QWidget* widget = control->widget();
-        components_.emplace(spec.name, std::move(control));
+        components_.emplace(design.name, std::move(control));
         return widget;
     }
 
-    void add(const vcl::ComponentSpec& spec, const vcl::Handlers& handlers, const Scale& scale,
+    void add(const vcl::ComponentDesign& design, const vcl::Handlers& handlers, const Scale& scale,
              std::vector<std::pair<int, QWidget*>>& tabStops) {
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (design.kind) {
         case vcl::ComponentClass::Label:
-            graphic_.push_back(make<QtLabel>(spec, scale));
+            graphic_.push_back(make<QtLabel>(design, scale));
             return;
         case vcl::ComponentClass::Bevel:
-            graphic_.push_back(make<QtBevel>(spec, scale));
+            graphic_.push_back(make<QtBevel>(design, scale));
             return;
         case vcl::ComponentClass::Timer:
-            components_.emplace(spec.name,
-                                std::make_unique<QtTimer>(spec, handlers.Bound(spec.onTimer)));
+            components_.emplace(design.name,
+                                std::make_unique<QtTimer>(design, handlers.Bound(design.onTimer)));
             return;
         case vcl::ComponentClass::Edit:
-            widget = make<QtEdit>(spec, scale);
+            widget = make<QtEdit>(design, scale);
             break;
         case vcl::ComponentClass::Panel:
-            widget = make<QtPanel>(spec, scale);
+            widget = make<QtPanel>(design, scale);
             break;
         case vcl::ComponentClass::RadioButton:
-            widget = make<QtRadioButton>(spec, scale);
+            widget = make<QtRadioButton>(design, scale);
             break;
         case vcl::ComponentClass::Memo:
-            widget = make<QtMemo>(spec, scale);
+            widget = make<QtMemo>(design, scale);
             break;
         case vcl::ComponentClass::Button:
-            widget = make<QtButton>(spec, scale, handlers.Bound(spec.onClick));
+            widget = make<QtButton>(design, scale, handlers.Bound(design.onClick));
             break;
         }
-        if (spec.tabStop) {
-            tabStops.emplace_back(spec.tabOrder, widget);
+        if (design.tabStop) {
+            tabStops.emplace_back(design.tabOrder, widget);
         }
     }
 
@@ -504,8 +505,8 @@ private:
 
 namespace vcl {
 
-std::unique_ptr<FormPeer> CreateFormPeer(const FormSpec& spec, const Handlers& handlers) {
-    return std::make_unique<QtFormPeer>(spec, handlers);
+std::unique_ptr<FormPeer> CreateFormPeer(const FormDesign& design, const Handlers& handlers) {
+    return std::make_unique<QtFormPeer>(design, handlers);
 }
 
 } // namespace vcl
