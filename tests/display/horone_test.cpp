@@ -103,9 +103,9 @@ protected:
         return at;
     }
 
-    // Selects the whole list and copies it, as a user would.
-    std::string copyList() {
-        clickClient(60, 230);
+    // Clicks into a text control, selects all of it and copies it, as a user would.
+    std::string copyAll(int x, int y) {
+        clickClient(x, y);
         xsession::CtrlTap(display_, "a");
         xsession::CtrlTap(display_, "c");
         std::string text;
@@ -117,6 +117,7 @@ protected:
             2s);
         return text;
     }
+    std::string copyList() { return copyAll(60, 230); }
 
     Rgb swatch() { return xsession::ScreenPixel(display_, left_ + 36, top_ + 39); }
 
@@ -243,17 +244,7 @@ TEST_F(Program, KeysGoingToAnotherWindowDoNothing) {
 
 TEST_F(Program, ATextBoxCopiesWhatItShows) {
     // Over the box's own background, the box shows that colour and keeps still.
-    clickClient(150, 138);
-    xsession::CtrlTap(display_, "a");
-    xsession::CtrlTap(display_, "c");
-    std::string text;
-    xsession::WaitFor(
-        [&text] {
-            text = xsession::Clipboard();
-            return !text.empty();
-        },
-        2s);
-    EXPECT_EQ(text, "#DFDFDF");
+    EXPECT_EQ(copyAll(150, 138), "#DFDFDF");
 }
 
 // At twice the usual pixels per inch.
@@ -276,19 +267,7 @@ TEST_F(ScaledProgram, TheWindowScalesAndSamplingStaysInScreenPixels) {
         2s));
     xsession::HoldKey(display_, "Control_L", 250ms);
     // The list, at twice its place.
-    moveToClient(120, 460);
-    xsession::Click();
-    pause(100ms);
-    xsession::CtrlTap(display_, "a");
-    xsession::CtrlTap(display_, "c");
-    std::string copied;
-    xsession::WaitFor(
-        [&copied] {
-            copied = xsession::Clipboard();
-            return !copied.empty();
-        },
-        2s);
-    EXPECT_EQ(lines(copied).at(0), "X-101:Y-57 : #FF0000");
+    EXPECT_EQ(lines(copyAll(120, 460)).at(0), "X-101:Y-57 : #FF0000");
 }
 
 TEST_F(Program, ClosingTheWindowEndsTheProgram) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "xsession.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -165,20 +164,38 @@ std::string Program::Stderr() const {
 
 namespace {
 
-long cardinal(Display* display, Window window, const char* name) {
+// One window property as it is stored: its type, its item size and its items.
+struct Property {
     Atom type = None;
     int format = 0;
+    std::vector<long> items;
+    std::string bytes;
+};
+
+Property property(Display* display, Window window, const char* name) {
+    Property result;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && count == 1 && format == 32) {
-        value = *reinterpret_cast<long*>(data);
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False,
+                           AnyPropertyType, &result.type, &result.format, &count, &after,
+                           &data) != Success) {
+        return {};
+    }
+    if (data != nullptr && result.format == 8) {
+        result.bytes.assign(reinterpret_cast<char*>(data), count);
+    } else if (data != nullptr && result.format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        auto* items = reinterpret_cast<long*>(data);
+        result.items.assign(items, items + count);
     }
     XFree(data);
-    return value;
+    return result;
+}
+
+long cardinal(Display* display, Window window, const char* name) {
+    Property value = property(display, window, name);
+    return value.items.size() == 1 ? value.items[0] : -1;
 }
 
 Window search(Display* display, Window window, pid_t pid, int depth) {
@@ -210,51 +227,21 @@ Window ClientOf(Display* display, pid_t pid) {
 }
 
 std::string TextProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 8) {
-        text.assign(reinterpret_cast<char*>(data), count);
-    }
-    XFree(data);
-    return text;
+    return property(display, window, name).bytes;
 }
 
 bool HasProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 0, False,
-                       AnyPropertyType, &type, &format, &count, &after, &data);
-    XFree(data);
-    return type != None;
+    return property(display, window, name).type != None;
 }
 
 bool HasState(Display* display, Window window, const char* state) {
-    Atom wanted = XInternAtom(display, state, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
-                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        auto* atoms = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            found = found || atoms[i] == wanted;
+    auto wanted = static_cast<long>(XInternAtom(display, state, False));
+    for (long atom : property(display, window, "_NET_WM_STATE").items) {
+        if (atom == wanted) {
+            return true;
         }
     }
-    XFree(data);
-    return found;
+    return false;
 }
 
 Window ActiveWindow(Display* display) {

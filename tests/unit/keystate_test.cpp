@@ -2,22 +2,13 @@
 #include "screen/keystate.h"
 #include "screen/screen.h"
 
+#include "keysyms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 namespace {
-
-// X keysyms of the keys the program reads.
-constexpr std::uint32_t XK_Left = 0xff51;
-constexpr std::uint32_t XK_Up = 0xff52;
-constexpr std::uint32_t XK_Right = 0xff53;
-constexpr std::uint32_t XK_Down = 0xff54;
-constexpr std::uint32_t XK_KP_Left = 0xff96;
-constexpr std::uint32_t XK_Control_L = 0xffe3;
-constexpr std::uint32_t XK_Control_R = 0xffe4;
-constexpr std::uint32_t XK_c = 0x0063;
-constexpr std::uint32_t XK_Shift_L = 0xffe1;
 
 bool down(int key) {
     return screen::GetKeyState(key) < 0;
@@ -34,15 +25,15 @@ TEST_F(KeyState, KeysymsMapToTheirVirtualKeys) {
         int key;
     };
     const Row rows[] = {
-        {XK_Left, screen::VkLeft},
-        {XK_Right, screen::VkRight},
-        {XK_Up, screen::VkUp},
-        {XK_Down, screen::VkDown},
-        {XK_KP_Left, screen::VkLeft},
-        {XK_Control_L, screen::VkLControl},
-        {XK_Control_R, screen::VkRControl},
-        {XK_c, 0},
-        {XK_Shift_L, 0},
+        {keysym::Left, screen::VkLeft},
+        {keysym::Right, screen::VkRight},
+        {keysym::Up, screen::VkUp},
+        {keysym::Down, screen::VkDown},
+        {keysym::KP_Left, screen::VkLeft},
+        {keysym::Control_L, screen::VkLControl},
+        {keysym::Control_R, screen::VkRControl},
+        {keysym::c, 0},
+        {keysym::Shift_L, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(screen::VirtualKeyFromKeysym(row.keysym), row.key) << std::hex << row.keysym;
@@ -51,37 +42,37 @@ TEST_F(KeyState, KeysymsMapToTheirVirtualKeys) {
 
 TEST_F(KeyState, DownFromPressToRelease) {
     EXPECT_FALSE(down(screen::VkRight));
-    screen::NoteKeyEvent(XK_Right, true, false);
+    screen::NoteKeyEvent(keysym::Right, true, false);
     EXPECT_TRUE(down(screen::VkRight));
     EXPECT_FALSE(down(screen::VkLeft));
-    screen::NoteKeyEvent(XK_Right, false, false);
+    screen::NoteKeyEvent(keysym::Right, false, false);
     EXPECT_FALSE(down(screen::VkRight));
 }
 
 TEST_F(KeyState, AutoRepeatKeepsTheKeyDown) {
-    screen::NoteKeyEvent(XK_Down, true, false);
+    screen::NoteKeyEvent(keysym::Down, true, false);
     for (int i = 0; i < 3; ++i) {
-        screen::NoteKeyEvent(XK_Down, false, true);
+        screen::NoteKeyEvent(keysym::Down, false, true);
         EXPECT_TRUE(down(screen::VkDown));
-        screen::NoteKeyEvent(XK_Down, true, true);
+        screen::NoteKeyEvent(keysym::Down, true, true);
         EXPECT_TRUE(down(screen::VkDown));
     }
-    screen::NoteKeyEvent(XK_Down, false, false);
+    screen::NoteKeyEvent(keysym::Down, false, false);
     EXPECT_FALSE(down(screen::VkDown));
 }
 
 TEST_F(KeyState, LeftAndRightControlAreApart) {
-    screen::NoteKeyEvent(XK_Control_R, true, false);
+    screen::NoteKeyEvent(keysym::Control_R, true, false);
     EXPECT_TRUE(down(screen::VkRControl));
     EXPECT_FALSE(down(screen::VkLControl));
-    screen::NoteKeyEvent(XK_Control_L, true, false);
-    screen::NoteKeyEvent(XK_Control_R, false, false);
+    screen::NoteKeyEvent(keysym::Control_L, true, false);
+    screen::NoteKeyEvent(keysym::Control_R, false, false);
     EXPECT_TRUE(down(screen::VkLControl));
     EXPECT_FALSE(down(screen::VkRControl));
 }
 
 TEST_F(KeyState, AllUpOnceTheWindowIsDeactivated) {
-    for (auto keysym : {XK_Left, XK_Up, XK_Control_L, XK_Control_R}) {
+    for (auto keysym : {keysym::Left, keysym::Up, keysym::Control_L, keysym::Control_R}) {
         screen::NoteKeyEvent(keysym, true, false);
     }
     screen::NoteWindowDeactivated();
@@ -91,7 +82,7 @@ TEST_F(KeyState, AllUpOnceTheWindowIsDeactivated) {
 }
 
 TEST_F(KeyState, UntrackedAndOutOfRangeKeysReadUp) {
-    screen::NoteKeyEvent(XK_c, true, false);
+    screen::NoteKeyEvent(keysym::c, true, false);
     for (int key : {0, int{'C'}, 0x11, 255, 256, -1, 100000}) {
         EXPECT_EQ(screen::GetKeyState(key), 0) << key;
     }

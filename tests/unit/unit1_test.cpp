@@ -7,6 +7,8 @@
 #include "peek.h"
 #include "screen/keystate.h"
 
+#include "keysyms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t XK_Left = 0xff51;
-constexpr std::uint32_t XK_Up = 0xff52;
-constexpr std::uint32_t XK_Right = 0xff53;
-constexpr std::uint32_t XK_Down = 0xff54;
-constexpr std::uint32_t XK_Control_L = 0xffe3;
-constexpr std::uint32_t XK_Control_R = 0xffe4;
 
 void press(std::uint32_t keysym) {
     screen::NoteKeyEvent(keysym, true, false);
@@ -178,21 +173,25 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyboardTick,
     testing::Values(
         MoveRow{"none", {}, {10, 10}, {}, {10, 10}},
-        MoveRow{"left", {XK_Left}, {10, 10}, {{9, 10}}, {9, 10}},
-        MoveRow{"right", {XK_Right}, {10, 10}, {{11, 10}}, {11, 10}},
-        MoveRow{"up", {XK_Up}, {10, 10}, {{10, 9}}, {10, 9}},
-        MoveRow{"down", {XK_Down}, {10, 10}, {{10, 11}}, {10, 11}},
+        MoveRow{"left", {keysym::Left}, {10, 10}, {{9, 10}}, {9, 10}},
+        MoveRow{"right", {keysym::Right}, {10, 10}, {{11, 10}}, {11, 10}},
+        MoveRow{"up", {keysym::Up}, {10, 10}, {{10, 9}}, {10, 9}},
+        MoveRow{"down", {keysym::Down}, {10, 10}, {{10, 11}}, {10, 11}},
         // Each move starts from where the last one put the pointer.
-        MoveRow{"left and up", {XK_Left, XK_Up}, {10, 10}, {{9, 10}, {9, 9}}, {9, 9}},
-        MoveRow{"left and right", {XK_Left, XK_Right}, {10, 10}, {{9, 10}, {10, 10}}, {10, 10}},
+        MoveRow{"left and up", {keysym::Left, keysym::Up}, {10, 10}, {{9, 10}, {9, 9}}, {9, 9}},
+        MoveRow{"left and right",
+                {keysym::Left, keysym::Right},
+                {10, 10},
+                {{9, 10}, {10, 10}},
+                {10, 10}},
         MoveRow{"all four",
-                {XK_Left, XK_Right, XK_Up, XK_Down},
+                {keysym::Left, keysym::Right, keysym::Up, keysym::Down},
                 {10, 10},
                 {{9, 10}, {10, 10}, {10, 9}, {10, 10}},
                 {10, 10}},
         // The platform keeps the pointer on the screen.
         MoveRow{"left and right at the left edge",
-                {XK_Left, XK_Right},
+                {keysym::Left, keysym::Right},
                 {0, 5},
                 {{-1, 5}, {1, 5}},
                 {1, 5}}),
@@ -207,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Window, AnUnreadablePointerMovesFromTheOrigin) {
     Fake().pointer = {10, 10};
     Fake().pointerReadable = false;
-    press(XK_Right);
-    press(XK_Down);
+    press(keysym::Right);
+    press(keysym::Down);
     form->Timer2Timer();
     ASSERT_EQ(Fake().moves.size(), 2u);
     EXPECT_EQ(Fake().moves[0].X, 1);
@@ -227,9 +226,9 @@ TEST_F(Window, EitherControlKeyCapturesOneLinePerTick) {
     };
     const Row rows[] = {
         {"none", {}, ""},
-        {"left", {XK_Control_L}, line},
-        {"right", {XK_Control_R}, line},
-        {"both", {XK_Control_L, XK_Control_R}, line},
+        {"left", {keysym::Control_L}, line},
+        {"right", {keysym::Control_R}, line},
+        {"both", {keysym::Control_L, keysym::Control_R}, line},
     };
     for (const Row& row : rows) {
         screen::NoteWindowDeactivated();
@@ -252,8 +251,8 @@ TEST_F(Window, ACaptureWithAnArrowShowsTheSampleFromBeforeTheMove) {
     };
     Fake().pointer = {12, 34};
     form->Timer1Timer();
-    press(XK_Control_L);
-    press(XK_Right);
+    press(keysym::Control_L);
+    press(keysym::Right);
     form->Timer2Timer();
     EXPECT_EQ(Fake().pointer.X, 13);
     form->Timer1Timer();
@@ -272,7 +271,7 @@ class CaptureMode : public Window, public testing::WithParamInterface<ModeRow> {
 TEST_P(CaptureMode, WritesTheCheckedForm) {
     const ModeRow& row = GetParam();
     peek::CheckRadio(row.radio);
-    press(XK_Control_L);
+    press(keysym::Control_L);
     sample(12, 34, 49087);
     form->Timer2Timer();
     sample(-3, 0, -1);
@@ -303,7 +302,7 @@ TEST_F(Window, ACaptureIsALineOfItsOwn) {
         {"typed last line", "mine", "mine\nX-1:Y-2 : #000000"},
         {"empty last line after text", "a\n\n", "a\n\nX-1:Y-2 : #000000\n"},
     };
-    press(XK_Control_R);
+    press(keysym::Control_R);
     for (const Row& row : rows) {
         peek::SetMemoText("Memo1", row.before);
         form->Timer2Timer();
@@ -313,7 +312,7 @@ TEST_F(Window, ACaptureIsALineOfItsOwn) {
 
 TEST_F(Window, ClearEmptiesTheList) {
     sample(1, 2, 0);
-    press(XK_Control_L);
+    press(keysym::Control_L);
     form->Timer2Timer();
     form->Timer2Timer();
     ASSERT_NE(memo(), "");
@@ -325,7 +324,7 @@ TEST_F(Window, ClearEmptiesTheList) {
 
 TEST_F(Window, AppendingKeepsTheUsersSelection) {
     sample(7, 8, 255);
-    press(XK_Control_L);
+    press(keysym::Control_L);
     struct Row {
         const char* what;
         int start;
@@ -353,7 +352,7 @@ TEST_F(Window, WithoutASelectionTheNewestLineIsShown) {
     sample(7, 8, 255);
     peek::SetMemoText("Memo1", "first\n");
     peek::SelectInMemo("Memo1", 2, 0);
-    press(XK_Control_L);
+    press(keysym::Control_L);
     form->Timer2Timer();
     EXPECT_EQ(peek::MemoCaret("Memo1"), static_cast<int>(memo().size()));
 }
