@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "Unit1.h"
 
+#include "unit1_dfm.h"
+
 #include "colour/colour.h"
 #include "screen/screen.h"
 
 #include <string>
 
-// The form definition, compiled into the program.
-extern const char* const Unit1Definition;
-
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1() {
-    Load(Unit1Definition, "Unit1.dfm", "TForm1",
+    Load(Unit1Definition(), "Unit1.dfm", "TForm1",
          {
              {"Bevel1", Bevel1},
              {"Label1", Label1},

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -P embed.cmake
-# Writes a C++ source that defines `extern const char* const SYMBOL` as the input's text.
+# cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -DHEADER=declaring.h -P embed.cmake
+# Writes a C++ source whose function `std::string_view SYMBOL()` gives the input's text.
 file(READ "${INPUT}" text)
 string(FIND "${text}" ")embedded\"" clash)
 if(NOT clash EQUAL -1)
@@ -8,7 +8,7 @@ if(NOT clash EQUAL -1)
 endif()
 file(WRITE "${OUTPUT}.new"
      "// Generated from ${INPUT}; edit that file instead.\n"
-     "extern const char* const ${SYMBOL};\n"
-     "const char* const ${SYMBOL} = R\"embedded(${text})embedded\";\n")
+     "#include \"${HEADER}\"\n"
+     "std::string_view ${SYMBOL}() { return R\"embedded(${text})embedded\"; }\n")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Reading form definitions: the syntax, the meaning of each property, the errors a broken one
 // gives, and the program's own definition against the window it must make.
+#include "app/unit1_dfm.h"
 #include "vcl/dfm.h"
 #include "vcl/formdef.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-extern const char* const Unit1Definition;
 
 namespace {
 
@@ -175,7 +174,7 @@ protected:
         }
         throw std::runtime_error("no component " + name);
     }
-    FormDesign form = vcl::ReadFormDefinition(::Unit1Definition, "Unit1.dfm", "TForm1");
+    FormDesign form = vcl::ReadFormDefinition(::Unit1Definition(), "Unit1.dfm", "TForm1");
 };
 
 TEST_F(ProgramDefinition, TheWindow) {
@@ -351,7 +350,7 @@ TEST_F(ProgramDefinition, TheIconIsAPictureOfSixteenColours) {
 }
 
 TEST(DecodeIcon, RefusesDataItCannotRead) {
-    vcl::DfmObject top = vcl::ParseDfm(::Unit1Definition, "Unit1.dfm");
+    vcl::DfmObject top = vcl::ParseDfm(::Unit1Definition(), "Unit1.dfm");
     std::vector<std::uint8_t> icon;
     for (const vcl::DfmProperty& property : top.properties) {
         if (property.name == "Icon.Data") {

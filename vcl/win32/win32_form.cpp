@@ -1,0 +1,775 @@
+// SPDX-License-Identifier: MIT
+// Win32 backend of the controls and the form window: TLabel on STATIC drawn over the form's
+// colour, TEdit on EDIT, TPanel on a window class of its own, TBevel drawn on the form,
+// TRadioButton on BS_AUTORADIOBUTTON buttons in one group, TMemo on a multi-line EDIT, TButton
+// on a push button, TTimer on SetTimer. Places, sizes and fonts follow the monitor's DPI.
+#include "vcl/forms.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length);
+    return result;
+}
+
+std::string narrow(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length, nullptr, nullptr);
+    return result;
+}
+
+std::wstring windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A TColor and a COLORREF share their layout; system colours resolve first.
+COLORREF colourRef(TColor colour) {
+    return static_cast<COLORREF>(ResolveColor(colour));
+}
+
+// The list's text in Windows' line breaks, and back.
+std::wstring withCrLf(const std::wstring& text) {
+    std::wstring result;
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            result += L'\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+void repaintNow(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
+// Definition pixels to device pixels at the window's DPI.
+struct Scale {
+    int dpi = 96;
+    int pixelsPerInch = 96;
+    int operator()(int value) const { return MulDiv(value, dpi, pixelsPerInch); }
+};
+
+class Win32Form;
+
+// What every windowed control keeps: its window and what it was made from.
+struct Child {
+    HWND window = nullptr;
+    const vcl::ComponentDesign* design = nullptr;
+    // Colours for WM_CTLCOLOR*: its own background (or none: the form's), its text.
+    bool ownBackground = false;
+    COLORREF background = 0;
+    COLORREF text = 0;
+};
+
+class Win32Label final : public TLabel {
+public:
+    Win32Label(Win32Form& form, Child& child, const vcl::ComponentDesign& design);
+    std::string Caption() const override { return caption_; }
+    void SetCaption(const std::string& caption) override;
+    void Repaint() override { repaintNow(child_.window); }
+    // Fits the width to the caption, as an auto-sized label does.
+    void fit();
+
+private:
+    Win32Form& form_;
+    Child& child_;
+    std::string caption_;
+};
+
+class Win32Edit final : public TEdit {
+public:
+    explicit Win32Edit(Child& child) : child_(child) {}
+    std::string Text() const override { return narrow(windowText(child_.window)); }
+    void SetText(const std::string& text) override {
+        std::wstring value = wide(text);
+        // The edit would drop its selection on every WM_SETTEXT, even of the same text.
+        if (value != windowText(child_.window)) {
+            SetWindowTextW(child_.window, value.c_str());
+        }
+    }
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    Child& child_;
+};
+
+class Win32Panel final : public TPanel {
+public:
+    Win32Panel(Child& child, TColor colour) : child_(child), colour_(colour) {}
+    TColor Color() const override { return colour_; }
+    void SetColor(TColor color) override { colour_ = color; }
+    void Repaint() override { repaintNow(child_.window); }
+    void paint(HDC dc) const {
+        RECT area;
+        GetClientRect(child_.window, &area);
+        HBRUSH brush = CreateSolidBrush(colourRef(colour_));
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+        if (child_.design->bevelOuter == vcl::BevelCut::Raised) {
+            DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
+        } else if (child_.design->bevelOuter == vcl::BevelCut::Lowered) {
+            DrawEdge(dc, &area, BDR_SUNKENINNER, BF_RECT);
+        }
+    }
+
+private:
+    Child& child_;
+    TColor colour_;
+};
+
+class Win32Bevel final : public TBevel {
+public:
+    Win32Bevel(Win32Form& form, const vcl::ComponentDesign& design)
+        : form_(form), design_(design) {}
+    void Repaint() override;
+    void paint(HDC dc, const Scale& scale) const {
+        RECT area{scale(design_.left), scale(design_.top), scale(design_.left + design_.width),
+                  scale(design_.top + design_.height)};
+        bool lowered = design_.bevelStyle == vcl::BevelCut::Lowered;
+        if (design_.shape == vcl::BevelShape::Frame) {
+            DrawEdge(dc, &area, lowered ? EDGE_ETCHED : EDGE_BUMP, BF_RECT);
+        } else {
+            DrawEdge(dc, &area, lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        }
+    }
+
+private:
+    Win32Form& form_;
+    const vcl::ComponentDesign& design_;
+};
+
+class Win32RadioButton final : public TRadioButton {
+public:
+    explicit Win32RadioButton(Child& child) : child_(child) {}
+    bool Checked() const override {
+        return SendMessageW(child_.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    Child& child_;
+};
+
+class Win32Memo final : public TMemo {
+public:
+    explicit Win32Memo(Child& child) : child_(child) {}
+
+    void AppendLine(const std::string& line) override {
+        HWND edit = child_.window;
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        const bool selected = start != end;
+        // The last line is empty exactly when the text is empty or ends with a line break.
+        auto lastLine = SendMessageW(edit, EM_GETLINECOUNT, 0, 0) - 1;
+        auto lastStart = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0);
+        const bool breakAfter =
+            SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0) == 0;
+        std::wstring text = breakAfter ? wide(line) + L"\r\n" : L"\r\n" + wide(line);
+        auto length = static_cast<WPARAM>(GetWindowTextLengthW(edit));
+        auto firstVisible = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+        if (selected) {
+            // Appending moves the selection to the end; put it and the view back unseen.
+            SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+        }
+        SendMessageW(edit, EM_SETSEL, length, static_cast<LPARAM>(length));
+        SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+        if (selected) {
+            SendMessageW(edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+            auto nowFirst = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+            SendMessageW(edit, EM_LINESCROLL, 0, firstVisible - nowFirst);
+            SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(edit, nullptr, TRUE);
+        } else {
+            SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+        }
+    }
+    void Clear() override { SetWindowTextW(child_.window, L""); }
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    Child& child_;
+};
+
+class Win32Button final : public TButton {
+public:
+    explicit Win32Button(Child& child) : child_(child) {}
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    Child& child_;
+};
+
+class Win32Timer final : public TTimer {
+public:
+    Win32Timer(HWND form, UINT_PTR id, UINT interval) : form_(form), id_(id), interval_(interval) {}
+    ~Win32Timer() override { SetEnabled(false); }
+    bool Enabled() const override { return enabled_; }
+    void SetEnabled(bool enabled) override {
+        // Enabling a running timer does not restart its interval.
+        if (enabled == enabled_) {
+            return;
+        }
+        enabled_ = enabled;
+        if (enabled) {
+            SetTimer(form_, id_, interval_, nullptr);
+        } else {
+            KillTimer(form_, id_);
+        }
+    }
+
+private:
+    HWND form_;
+    UINT_PTR id_;
+    UINT interval_;
+    bool enabled_ = false;
+};
+
+const wchar_t panelClass[] = L"HoronePanel";
+// Each control's window carries its name from the definition, as Qt's objectName does.
+const wchar_t nameProperty[] = L"HoroneName";
+
+LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* panel = reinterpret_cast<Win32Panel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (panel != nullptr) {
+            panel->paint(dc);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (panel != nullptr) {
+            panel->paint(reinterpret_cast<HDC>(wParam));
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        // The arrow keys move the pointer, not the focus.
+        return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+class Win32Form final : public vcl::FormPeer {
+public:
+    Win32Form(const vcl::FormDesign& design, const vcl::Handlers& handlers)
+        : design_(design), instance_(GetModuleHandleW(nullptr)) {
+        registerClasses();
+        scale_.pixelsPerInch = design_.pixelsPerInch;
+        scale_.dpi = static_cast<int>(GetDpiForSystem());
+        formBrush_ = CreateSolidBrush(colourRef(design_.color));
+
+        DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+        if (design_.systemMenu) {
+            style |= WS_SYSMENU;
+        }
+        if (design_.minimizeButton) {
+            style |= WS_MINIMIZEBOX;
+        }
+        if (!design_.fixedSingleBorder) {
+            style |= WS_THICKFRAME | (design_.maximizeButton ? WS_MAXIMIZEBOX : 0);
+        }
+        DWORD exStyle = WS_EX_CONTROLPARENT | (design_.stayOnTop ? WS_EX_TOPMOST : 0);
+        window_ = CreateWindowExW(exStyle, formClass_.c_str(), wide(design_.caption).c_str(), style,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr,
+                                  instance_, this);
+        scale_.dpi = static_cast<int>(GetDpiForWindow(window_));
+        makeIcon();
+
+        UINT_PTR timerId = 1;
+        for (const vcl::ComponentDesign& component : design_.components) {
+            add(component, handlers, timerId);
+        }
+        arrange();
+    }
+
+    ~Win32Form() override {
+        components_.clear();
+        for (Child* child : ordered_) {
+            RemovePropW(child->window, nameProperty);
+        }
+        if (window_ != nullptr) {
+            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            DestroyWindow(window_);
+        }
+        for (auto& font : fonts_) {
+            DeleteObject(font.second);
+        }
+        for (auto& brush : brushes_) {
+            DeleteObject(brush.second);
+        }
+        DeleteObject(formBrush_);
+        if (icon_ != nullptr) {
+            DestroyIcon(icon_);
+        }
+    }
+
+    TComponent* Find(const std::string& name) override {
+        auto found = components_.find(name);
+        return found == components_.end() ? nullptr : found->second.get();
+    }
+
+    void Show() override {
+        if (design_.desktopCenter) {
+            RECT frame;
+            GetWindowRect(window_, &frame);
+            int width = frame.right - frame.left;
+            int height = frame.bottom - frame.top;
+            int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+            int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+            int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+            int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+            SetWindowPos(window_, nullptr, left + (desktopWidth - width) / 2,
+                         top + (desktopHeight - height) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        ShowWindow(window_, SW_SHOWNORMAL);
+        UpdateWindow(window_);
+        if (first_ != nullptr) {
+            SetFocus(first_);
+        }
+    }
+
+    HWND window() const { return window_; }
+    const Scale& scale() const { return scale_; }
+
+    // The form's message handling; false to leave a message to DefWindowProc.
+    bool handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        switch (message) {
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN: {
+            auto found = children_.find(reinterpret_cast<HWND>(lParam));
+            if (found == children_.end()) {
+                return false;
+            }
+            const Child& child = *found->second;
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, child.text);
+            if (child.ownBackground) {
+                SetBkColor(dc, child.background);
+                result = reinterpret_cast<LRESULT>(brush(child.background));
+            } else {
+                // Drawn over the form's colour.
+                SetBkMode(dc, TRANSPARENT);
+                result = reinterpret_cast<LRESULT>(formBrush_);
+            }
+            return true;
+        }
+        case WM_ERASEBKGND: {
+            RECT area;
+            GetClientRect(window_, &area);
+            FillRect(reinterpret_cast<HDC>(wParam), &area, formBrush_);
+            result = 1;
+            return true;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window_, &paint);
+            for (const Win32Bevel* bevel : bevels_) {
+                bevel->paint(dc, scale_);
+            }
+            EndPaint(window_, &paint);
+            result = 0;
+            return true;
+        }
+        case WM_COMMAND: {
+            auto found = clicks_.find(reinterpret_cast<HWND>(lParam));
+            if (HIWORD(wParam) == BN_CLICKED && found != clicks_.end()) {
+                found->second();
+                result = 0;
+                return true;
+            }
+            return false;
+        }
+        case WM_TIMER: {
+            auto found = ticks_.find(wParam);
+            if (found != ticks_.end()) {
+                found->second();
+                result = 0;
+                return true;
+            }
+            return false;
+        }
+        case WM_ACTIVATE:
+            // Like a dialog, the window gives the focus back to where it was.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focused = GetFocus();
+                if (focused != nullptr && IsChild(window_, focused)) {
+                    lastFocus_ = focused;
+                }
+            } else if (lastFocus_ != nullptr) {
+                SetFocus(lastFocus_);
+                result = 0;
+                return true;
+            }
+            return false;
+        case WM_DPICHANGED: {
+            scale_.dpi = HIWORD(wParam);
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            layout();
+            result = 0;
+            return true;
+        }
+        case WM_CLOSE:
+            DestroyWindow(window_);
+            result = 0;
+            return true;
+        case WM_DESTROY:
+            window_ = nullptr;
+            PostQuitMessage(0);
+            result = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    HFONT font(const vcl::FontDesign& font) {
+        auto key = std::make_tuple(font.name, font.height, font.charset, font.bold, font.italic,
+                                   font.underline, font.strikeOut, scale_.dpi);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) {
+            return found->second;
+        }
+        HFONT handle = CreateFontW(
+            scale_(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
+            font.underline, font.strikeOut, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, wide(font.name).c_str());
+        fonts_.emplace(key, handle);
+        return handle;
+    }
+
+private:
+    void registerClasses() {
+        formClass_ = wide(design_.className);
+        WNDCLASSEXW form{};
+        form.cbSize = sizeof form;
+        form.lpfnWndProc = formProcedure;
+        form.hInstance = instance_;
+        form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+        form.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
+        form.lpszClassName = formClass_.c_str();
+        RegisterClassExW(&form);
+        WNDCLASSEXW panel{};
+        panel.cbSize = sizeof panel;
+        panel.lpfnWndProc = panelProcedure;
+        panel.hInstance = instance_;
+        panel.hCursor = form.hCursor;
+        panel.lpszClassName = panelClass;
+        RegisterClassExW(&panel);
+    }
+
+    // The definition's icon, at the sizes Windows asks for.
+    void makeIcon() {
+        const vcl::IconImage& image = design_.icon;
+        if (image.pixels.empty()) {
+            return;
+        }
+        BITMAPV5HEADER header{};
+        header.bV5Size = sizeof header;
+        header.bV5Width = image.width;
+        header.bV5Height = -image.height;
+        header.bV5Planes = 1;
+        header.bV5BitCount = 32;
+        header.bV5Compression = BI_BITFIELDS;
+        header.bV5RedMask = 0x00FF0000;
+        header.bV5GreenMask = 0x0000FF00;
+        header.bV5BlueMask = 0x000000FF;
+        header.bV5AlphaMask = 0xFF000000;
+        void* bits = nullptr;
+        HDC screen = GetDC(nullptr);
+        HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0);
+        ReleaseDC(nullptr, screen);
+        std::copy(image.pixels.begin(), image.pixels.end(), static_cast<std::uint32_t*>(bits));
+        HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, nullptr);
+        ICONINFO info{TRUE, 0, 0, mask, colour};
+        icon_ = CreateIconIndirect(&info);
+        DeleteObject(colour);
+        DeleteObject(mask);
+        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    }
+
+    HBRUSH brush(COLORREF colour) {
+        auto found = brushes_.find(colour);
+        if (found != brushes_.end()) {
+            return found->second;
+        }
+        HBRUSH handle = CreateSolidBrush(colour);
+        brushes_.emplace(colour, handle);
+        return handle;
+    }
+
+    Child& makeChild(const vcl::ComponentDesign& design, const wchar_t* windowClass, DWORD style,
+                     DWORD exStyle, const std::string& text) {
+        auto child = std::make_unique<Child>();
+        child->design = &design;
+        child->window = CreateWindowExW(exStyle, windowClass, wide(text).c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                                        window_, nullptr, instance_, nullptr);
+        SetPropW(child->window, nameProperty,
+                 const_cast<std::string*>(&design.name)); // read back as const only
+        child->text = colourRef(design.font.color);
+        child->ownBackground = design.ownColor;
+        child->background = colourRef(design.color);
+        Child& result = *child;
+        children_.emplace(result.window, std::move(child));
+        ordered_.push_back(&result);
+        return result;
+    }
+
+    // design is one of design_'s own components, which outlive the control.
+    void add(const vcl::ComponentDesign& design, const vcl::Handlers& handlers, UINT_PTR& timerId) {
+        std::unique_ptr<TComponent> component;
+        const DWORD tabStop = design.tabStop ? WS_TABSTOP : 0;
+        switch (design.kind) {
+        case vcl::ComponentClass::Label: {
+            Child& child = makeChild(design, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, design.text);
+            auto label = std::make_unique<Win32Label>(*this, child, design);
+            labels_.push_back(label.get());
+            component = std::move(label);
+            break;
+        }
+        case vcl::ComponentClass::Edit: {
+            Child& child =
+                makeChild(design, L"EDIT",
+                          ES_LEFT | ES_AUTOHSCROLL | tabStop | (design.readOnly ? ES_READONLY : 0),
+                          WS_EX_CLIENTEDGE, design.text);
+            component = std::make_unique<Win32Edit>(child);
+            break;
+        }
+        case vcl::ComponentClass::Panel: {
+            Child& child = makeChild(design, panelClass, tabStop, 0, "");
+            auto panel = std::make_unique<Win32Panel>(child, design.color);
+            SetWindowLongPtrW(child.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel.get()));
+            component = std::move(panel);
+            break;
+        }
+        case vcl::ComponentClass::Bevel: {
+            auto bevel = std::make_unique<Win32Bevel>(*this, design);
+            bevels_.push_back(bevel.get());
+            component = std::move(bevel);
+            break;
+        }
+        case vcl::ComponentClass::RadioButton: {
+            Child& child =
+                makeChild(design, L"BUTTON", BS_AUTORADIOBUTTON | tabStop, 0, design.text);
+            SendMessageW(child.window, BM_SETCHECK, design.checked ? BST_CHECKED : BST_UNCHECKED,
+                         0);
+            component = std::make_unique<Win32RadioButton>(child);
+            break;
+        }
+        case vcl::ComponentClass::Memo: {
+            bool vertical = design.scrollBars == vcl::ScrollBars::Vertical ||
+                            design.scrollBars == vcl::ScrollBars::Both;
+            bool horizontal = design.scrollBars == vcl::ScrollBars::Horizontal ||
+                              design.scrollBars == vcl::ScrollBars::Both;
+            DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | tabStop |
+                          (design.wordWrap ? 0 : ES_AUTOHSCROLL) | (vertical ? WS_VSCROLL : 0) |
+                          (horizontal ? WS_HSCROLL : 0) | (design.readOnly ? ES_READONLY : 0);
+            Child& child = makeChild(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
+            // No limit of the program's own on the list's length.
+            SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
+            SetWindowTextW(child.window, withCrLf(wide(design.text)).c_str());
+            component = std::make_unique<Win32Memo>(child);
+            break;
+        }
+        case vcl::ComponentClass::Button: {
+            Child& child = makeChild(design, L"BUTTON", BS_PUSHBUTTON | tabStop, 0, design.text);
+            if (auto onClick = handlers.Bound(design.onClick)) {
+                clicks_.emplace(child.window, std::move(onClick));
+            }
+            component = std::make_unique<Win32Button>(child);
+            break;
+        }
+        case vcl::ComponentClass::Timer: {
+            UINT_PTR id = timerId++;
+            if (auto onTimer = handlers.Bound(design.onTimer)) {
+                ticks_.emplace(id, std::move(onTimer));
+            }
+            auto timer =
+                std::make_unique<Win32Timer>(window_, id, static_cast<UINT>(design.interval));
+            timer->SetEnabled(design.enabled);
+            component = std::move(timer);
+            break;
+        }
+        }
+        components_.emplace(design.name, std::move(component));
+    }
+
+    // Tab order is the windows' stacking order, lowest TabOrder on top; labels lie below all.
+    void arrange() {
+        std::vector<Child*> windowed;
+        std::vector<Child*> labels;
+        for (Child* child : ordered_) {
+            (child->design->kind == vcl::ComponentClass::Label ? labels : windowed)
+                .push_back(child);
+        }
+        std::stable_sort(windowed.begin(), windowed.end(), [](const Child* a, const Child* b) {
+            return a->design->tabOrder < b->design->tabOrder;
+        });
+        HWND after = HWND_TOP;
+        for (Child* child : windowed) {
+            SetWindowPos(child->window, after, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = child->window;
+            if (first_ == nullptr && child->design->tabStop) {
+                first_ = child->window;
+            }
+        }
+        for (Child* child : labels) {
+            SetWindowPos(child->window, HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        layout();
+    }
+
+public:
+    // Places, sizes and fonts at the current DPI.
+    void layout() {
+        RECT frame{0, 0, scale_(design_.clientWidth), scale_(design_.clientHeight)};
+        AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
+                                 FALSE, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)),
+                                 static_cast<UINT>(scale_.dpi));
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (Child* child : ordered_) {
+            const vcl::ComponentDesign& design = *child->design;
+            SendMessageW(child->window, WM_SETFONT, reinterpret_cast<WPARAM>(font(design.font)),
+                         FALSE);
+            SetWindowPos(child->window, nullptr, scale_(design.left), scale_(design.top),
+                         scale_(design.width), scale_(design.height),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        for (Win32Label* label : labels_) {
+            label->fit();
+        }
+        InvalidateRect(window_, nullptr, TRUE);
+    }
+
+private:
+    // A copy: the controls lay themselves out from it again when the DPI changes.
+    const vcl::FormDesign design_;
+    HINSTANCE instance_;
+    std::wstring formClass_;
+    Scale scale_;
+    HWND window_ = nullptr;
+    HWND first_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    HBRUSH formBrush_ = nullptr;
+    HICON icon_ = nullptr;
+    std::map<HWND, std::unique_ptr<Child>> children_;
+    std::vector<Child*> ordered_;
+    std::vector<Win32Label*> labels_;
+    std::vector<const Win32Bevel*> bevels_;
+    std::map<HWND, std::function<void()>> clicks_;
+    std::map<UINT_PTR, std::function<void()>> ticks_;
+    std::map<std::tuple<std::string, int, int, bool, bool, bool, bool, int>, HFONT> fonts_;
+    std::map<COLORREF, HBRUSH> brushes_;
+    // Declared last, so the components go first and their timers stop while the window lives.
+    std::map<std::string, std::unique_ptr<TComponent>> components_;
+};
+
+LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (form != nullptr && form->window() == window &&
+        form->handle(message, wParam, lParam, result)) {
+        return result;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+Win32Label::Win32Label(Win32Form& form, Child& child, const vcl::ComponentDesign& design)
+    : form_(form), child_(child), caption_(design.text) {}
+
+void Win32Label::SetCaption(const std::string& caption) {
+    if (caption == caption_) {
+        return;
+    }
+    caption_ = caption;
+    SetWindowTextW(child_.window, wide(caption_).c_str());
+    fit();
+}
+
+void Win32Label::fit() {
+    if (!child_.design->autoSize) {
+        return;
+    }
+    std::wstring text = wide(caption_);
+    HDC dc = GetDC(child_.window);
+    HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(child_.window, dc);
+    RECT area;
+    GetClientRect(child_.window, &area);
+    SetWindowPos(child_.window, nullptr, 0, 0, extent.cx, area.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Bevel::Repaint() {
+    const Scale& scale = form_.scale();
+    RECT area{scale(design_.left), scale(design_.top), scale(design_.left + design_.width),
+              scale(design_.top + design_.height)};
+    InvalidateRect(form_.window(), &area, TRUE);
+    UpdateWindow(form_.window());
+}
+
+} // namespace
+
+namespace vcl {
+
+std::unique_ptr<vcl::FormPeer> CreateFormPeer(const FormDesign& design, const Handlers& handlers) {
+    return std::make_unique<Win32Form>(design, handlers);
+}
+
+} // namespace vcl
