@@ -4,6 +4,8 @@
 # Building the Linux program.
 build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev qt6-base-dev fonts-ipafont-gothic
     fonts-ipafont-mincho)
+# Building the Windows program and running its tests under Wine.
+windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
 # Running the tests and benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
     xclip clang-format)
@@ -62,4 +64,24 @@ start_wm() {
     done
     echo "openbox did not start" >&2
     return 1
+}
+
+# Makes a fresh Wine prefix for the tests, with the Japanese faces mapped to the IPA fonts, and
+# keeps its wineserver running; sets WINEPREFIX and WINEDEBUG. stop_wine removes it again.
+start_wine() {
+    export WINEPREFIX WINEDEBUG=-all
+    WINEPREFIX=$(mktemp -d /tmp/horone-wine-XXXXXX)
+    # The server first, so that everything after it shares the one that stays.
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot -i >/dev/null 2>&1
+    local fonts
+    fonts="$WINEPREFIX/fonts.reg"
+    iconv -f UTF-8 -t UTF-16 tests/wine/fonts.reg >"$fonts"
+    wine regedit /S "$(winepath -w "$fonts" 2>/dev/null)" >/dev/null 2>&1
+}
+
+stop_wine() {
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
 }

@@ -8,6 +8,7 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,21 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+// HORONE_WINE_EXE names the Windows program to drive under Wine instead of the Linux one.
+const char* wineExe() {
+    return std::getenv("HORONE_WINE_EXE");
+}
+bool underWine() {
+    return wineExe() != nullptr;
+}
+
+std::vector<std::string> command() {
+    if (underWine()) {
+        return {"wine", wineExe()};
+    }
+    return {HORONE_PROGRAM};
+}
+
 class Program : public testing::Test {
 protected:
     void SetUp() override { start({}); }
@@ -46,13 +62,17 @@ protected:
         root_ = DefaultRootWindow(display_);
         // Away from where the program's window opens, in the middle of the screen.
         xsession::MoveTo(20, 20);
-        program_ = std::make_unique<xsession::Program>(HORONE_PROGRAM, environment);
-        ASSERT_TRUE(xsession::WaitFor([this] {
-            window_ = xsession::ClientOf(display_, program_->pid());
-            XWindowAttributes attributes{};
-            return window_ != 0 && XGetWindowAttributes(display_, window_, &attributes) &&
-                   attributes.map_state == IsViewable;
-        })) << "the program's window did not appear";
+        program_ = std::make_unique<xsession::Program>(command(), environment);
+        // The first start in a fresh Wine prefix sets the prefix up and takes seconds.
+        ASSERT_TRUE(xsession::WaitFor(
+            [this] {
+                window_ = xsession::ClientOf(display_, program_->pid());
+                XWindowAttributes attributes{};
+                return window_ != 0 && XGetWindowAttributes(display_, window_, &attributes) &&
+                       attributes.map_state == IsViewable;
+            },
+            30s))
+            << "the program's window did not appear";
         Window child = 0;
         XTranslateCoordinates(display_, window_, root_, 0, 0, &left_, &top_, &child);
         // Give the first samples time to land.
@@ -138,8 +158,9 @@ TEST_F(Program, TheWindowIsFixedTitledCentredAndAbove) {
     EXPECT_EQ(xsession::TextProperty(display_, window_, "_NET_WM_NAME"), "ホロネ(V11.5.22)");
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(display_, window_, &hint));
-    EXPECT_STREQ(hint.res_name, "horone");
-    EXPECT_STREQ(hint.res_class, "ホロネ");
+    // Wine names every program's windows after its .exe.
+    EXPECT_STREQ(hint.res_name, underWine() ? "horone.exe" : "horone");
+    EXPECT_STREQ(hint.res_class, underWine() ? "horone.exe" : "ホロネ");
     XFree(hint.res_name);
     XFree(hint.res_class);
     EXPECT_TRUE(xsession::HasState(display_, window_, "_NET_WM_STATE_ABOVE"));
@@ -250,7 +271,12 @@ TEST_F(Program, ATextBoxCopiesWhatItShows) {
 // At twice the usual pixels per inch.
 class ScaledProgram : public Program {
 protected:
-    void SetUp() override { start({"QT_SCALE_FACTOR=2"}); }
+    void SetUp() override {
+        if (underWine()) {
+            GTEST_SKIP() << "Qt's scale factor; Wine's DPI is the prefix's setting";
+        }
+        start({"QT_SCALE_FACTOR=2"});
+    }
 };
 
 TEST_F(ScaledProgram, TheWindowScalesAndSamplingStaysInScreenPixels) {

@@ -105,7 +105,13 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return true;
 }
 
-Program::Program(const std::string& path, const std::vector<std::string>& extraEnvironment) {
+Program::Program(const std::vector<std::string>& command,
+                 const std::vector<std::string>& extraEnvironment) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
     char stderrTemplate[] = "/tmp/horone-stderr-XXXXXX";
     int stderrFile = mkstemp(stderrTemplate);
     char runtimeTemplate[] = "/tmp/horone-runtime-XXXXXX";
@@ -123,7 +129,7 @@ Program::Program(const std::string& path, const std::vector<std::string>& extraE
             auto equals = entry.find('=');
             setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
         }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execvp(arguments[0], arguments.data());
         _exit(127);
     }
     close(stderrFile);

@@ -46,8 +46,9 @@ bool WaitFor(const std::function<bool()>& condition,
 // A program started by a test, with its standard error kept in a file.
 class Program {
 public:
-    // extraEnvironment: NAME=value entries added to the program's environment.
-    explicit Program(const std::string& path,
+    // command: the program and its arguments; extraEnvironment: NAME=value entries added to
+    // the program's environment.
+    explicit Program(const std::vector<std::string>& command,
                      const std::vector<std::string>& extraEnvironment = {});
     ~Program();
     Program(const Program&) = delete;
