@@ -2,6 +2,7 @@
 // Win32 backend of TApplication: the message loop with the dialog manager's keyboard
 // navigation, and a broken form definition reported on standard error or in a message box.
 #include "vcl/forms.h"
+#include "wide.h"
 
 #include <windows.h>
 
@@ -10,19 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::wstring wide(const std::string& text) {
-    int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length);
-    return result;
-}
-
-} // namespace
 
 struct TApplication::Impl {
     std::wstring title;
@@ -40,7 +28,7 @@ void TApplication::Initialize() {}
 // Windows shows the program's name from its version resource; the title names the message box
 // of a start that fails.
 void TApplication::SetTitle(const std::string& title) {
-    impl_->title = wide(title);
+    impl_->title = vcl::Wide(title);
 }
 
 void TApplication::createForm(const std::function<TForm*()>& create) {
@@ -54,7 +42,7 @@ void TApplication::createForm(const std::function<TForm*()>& create) {
         if (output == nullptr || output == INVALID_HANDLE_VALUE ||
             !WriteFile(output, message.data(), static_cast<DWORD>(message.size()), &written,
                        nullptr)) {
-            MessageBoxW(nullptr, wide(error.what()).c_str(), impl_->title.c_str(),
+            MessageBoxW(nullptr, vcl::Wide(error.what()).c_str(), impl_->title.c_str(),
                         MB_OK | MB_ICONERROR);
         }
         impl_->forms.clear();

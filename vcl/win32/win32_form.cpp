@@ -4,6 +4,7 @@
 // TRadioButton on BS_AUTORADIOBUTTON buttons in one group, TMemo on a multi-line EDIT, TButton
 // on a push button, TTimer on SetTimer. Places, sizes and fonts follow the monitor's DPI.
 #include "vcl/forms.h"
+#include "wide.h"
 
 #include <windows.h>
 
@@ -15,29 +16,8 @@
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length);
-    return result;
-}
-
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length, nullptr, nullptr);
-    return result;
-}
+using vcl::Narrow;
+using vcl::Wide;
 
 std::wstring windowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -105,9 +85,9 @@ private:
 class Win32Edit final : public TEdit {
 public:
     explicit Win32Edit(Child& child) : child_(child) {}
-    std::string Text() const override { return narrow(windowText(child_.window)); }
+    std::string Text() const override { return Narrow(windowText(child_.window)); }
     void SetText(const std::string& text) override {
-        std::wstring value = wide(text);
+        std::wstring value = Wide(text);
         // The edit would drop its selection on every WM_SETTEXT, even of the same text.
         if (value != windowText(child_.window)) {
             SetWindowTextW(child_.window, value.c_str());
@@ -192,7 +172,7 @@ public:
         auto lastStart = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0);
         const bool breakAfter =
             SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0) == 0;
-        std::wstring text = breakAfter ? wide(line) + L"\r\n" : L"\r\n" + wide(line);
+        std::wstring text = breakAfter ? Wide(line) + L"\r\n" : L"\r\n" + Wide(line);
         auto length = static_cast<WPARAM>(GetWindowTextLengthW(edit));
         auto firstVisible = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
         if (selected) {
@@ -307,7 +287,7 @@ public:
             style |= WS_THICKFRAME | (design_.maximizeButton ? WS_MAXIMIZEBOX : 0);
         }
         DWORD exStyle = WS_EX_CONTROLPARENT | (design_.stayOnTop ? WS_EX_TOPMOST : 0);
-        window_ = CreateWindowExW(exStyle, formClass_.c_str(), wide(design_.caption).c_str(), style,
+        window_ = CreateWindowExW(exStyle, formClass_.c_str(), Wide(design_.caption).c_str(), style,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr,
                                   instance_, this);
         scale_.dpi = static_cast<int>(GetDpiForWindow(window_));
@@ -475,14 +455,14 @@ public:
         HFONT handle = CreateFontW(
             scale_(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
             font.underline, font.strikeOut, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
-            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, wide(font.name).c_str());
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(font.name).c_str());
         fonts_.emplace(key, handle);
         return handle;
     }
 
 private:
     void registerClasses() {
-        formClass_ = wide(design_.className);
+        formClass_ = Wide(design_.className);
         WNDCLASSEXW form{};
         form.cbSize = sizeof form;
         form.lpfnWndProc = formProcedure;
@@ -546,7 +526,7 @@ private:
                      DWORD exStyle, const std::string& text) {
         auto child = std::make_unique<Child>();
         child->design = &design;
-        child->window = CreateWindowExW(exStyle, windowClass, wide(text).c_str(),
+        child->window = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(),
                                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
                                         window_, nullptr, instance_, nullptr);
         SetPropW(child->window, nameProperty,
@@ -612,7 +592,7 @@ private:
             Child& child = makeChild(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
             // No limit of the program's own on the list's length.
             SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
-            SetWindowTextW(child.window, withCrLf(wide(design.text)).c_str());
+            SetWindowTextW(child.window, withCrLf(Wide(design.text)).c_str());
             component = std::make_unique<Win32Memo>(child);
             break;
         }
@@ -735,7 +715,7 @@ void Win32Label::SetCaption(const std::string& caption) {
         return;
     }
     caption_ = caption;
-    SetWindowTextW(child_.window, wide(caption_).c_str());
+    SetWindowTextW(child_.window, Wide(caption_).c_str());
     fit();
 }
 
@@ -743,7 +723,7 @@ void Win32Label::fit() {
     if (!child_.design->autoSize) {
         return;
     }
-    std::wstring text = wide(caption_);
+    std::wstring text = Wide(caption_);
     HDC dc = GetDC(child_.window);
     HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
     SIZE extent{};
