@@ -9,7 +9,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace screen {
@@ -31,12 +34,22 @@ int trapError(Display* display, XErrorEvent* event) {
     return trap.previous ? trap.previous(display, event) : 0;
 }
 
+// The X server went away: Xlib's own handler would print several lines and run the exit
+// handlers on a broken connection. One line, and out.
+int lostDisplay(Display*) {
+    static const char message[] = ": the connection to the X display was lost\n";
+    std::fputs(program_invocation_short_name, stderr);
+    std::fputs(message, stderr);
+    std::_Exit(1);
+}
+
 class Connection {
 public:
     Connection() : display_(XOpenDisplay(nullptr)) {
         if (display_ == nullptr) {
             return;
         }
+        XSetIOErrorHandler(lostDisplay);
         root_ = DefaultRootWindow(display_);
         Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
         masks_ = {visual->red_mask, visual->green_mask, visual->blue_mask};

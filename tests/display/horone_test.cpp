@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -308,6 +309,55 @@ TEST_F(Program, ClosingTheWindowEndsTheProgram) {
     XSync(display_, False);
     EXPECT_EQ(program_->WaitForExit(5s), 0);
     EXPECT_EQ(program_->Stderr(), "");
+}
+
+// The program and an X server of its own, which the test can take away.
+class DisplayLost : public testing::Test {
+protected:
+    void SetUp() override {
+        if (underWine()) {
+            GTEST_SKIP() << "how Wine ends when its display goes is Wine's own";
+        }
+        int number = 50;
+        while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) {
+            ++number;
+        }
+        // Built in two steps: GCC 12 warns wrongly about ":" + std::to_string(…).
+        name_ = ":";
+        name_ += std::to_string(number);
+        server_ = std::make_unique<xsession::Program>(std::vector<std::string>{
+            "Xvfb", name_, "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        ASSERT_TRUE(xsession::WaitFor([this] {
+            Display* display = XOpenDisplay(name_.c_str());
+            if (display != nullptr) {
+                XCloseDisplay(display);
+            }
+            return display != nullptr;
+        })) << "no private X server";
+    }
+
+    std::string name_;
+    std::unique_ptr<xsession::Program> server_;
+};
+
+TEST_F(DisplayLost, WhileRunningTheProgramEndsWithOneLine) {
+    xsession::Program program(command(), {"DISPLAY=" + name_});
+    Display* display = XOpenDisplay(name_.c_str());
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(xsession::WaitFor([&] { return xsession::ClientOf(display, program.pid()) != 0; }))
+        << "the program's window did not appear";
+    XCloseDisplay(display);
+    pause(300ms);
+    server_.reset();
+    EXPECT_EQ(program.WaitForExit(5s), 1);
+    EXPECT_EQ(program.Stderr(), "horone: the connection to the X display was lost\n");
+}
+
+TEST_F(DisplayLost, WithNoDisplayAtStartTheProgramSaysSo) {
+    std::string missing = name_ + "9";
+    xsession::Program program(command(), {"DISPLAY=" + missing});
+    EXPECT_EQ(program.WaitForExit(5s), 1);
+    EXPECT_EQ(program.Stderr(), "horone: cannot open the X display " + missing + "\n");
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -316,6 +317,49 @@ TEST_F(X11Screen, ManyReadsLeaveNothingBehind) {
     // of its own, and its leak check covers that build.
     if (plainHeap) {
         EXPECT_LT(heapAfter, heapBefore + 64 * 1024) << heapBefore << " -> " << heapAfter;
+    }
+}
+
+TEST_F(X11Screen, RandomPointsReadInvalidExactlyOffTheScreen) {
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
+    std::uniform_int_distribution<int> near(-3000, 3000);
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -65536, -32769, -32768, -1,          0,
+                            1,       32767,       32768,  65535,  65536,  INT_MAX - 1, INT_MAX};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(extremes) - 1);
+    auto coordinate = [&](int edge) {
+        switch (random() % 4) {
+        case 0:
+            return any(random);
+        case 1:
+            return extremes[pick(random)];
+        case 2:
+            return near(random);
+        default:
+            return std::uniform_int_distribution<int>(0, edge - 1)(random);
+        }
+    };
+    screen::GetScreenPixel(0, 0);
+    long resourcesBefore = serverResources(display_);
+    std::size_t heapBefore = mallinfo2().uordblks;
+    testing::internal::CaptureStderr();
+    int wrong = 0;
+    for (int i = 0; i < 100000; ++i) {
+        int x = coordinate(width_);
+        int y = coordinate(height_);
+        bool onScreen = x >= 0 && x < width_ && y >= 0 && y < height_;
+        TColor colour = screen::GetScreenPixel(x, y);
+        if ((colour == screen::ClrInvalid) == onScreen || colour < -1) {
+            if (++wrong < 5) {
+                ADD_FAILURE() << x << ", " << y << " read " << colour;
+            }
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(serverResources(display_), resourcesBefore);
+    if (plainHeap) {
+        EXPECT_LT(mallinfo2().uordblks, heapBefore + 64 * 1024);
     }
 }
 

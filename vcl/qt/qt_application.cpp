@@ -51,8 +51,18 @@ void substituteFonts() {
     }
 }
 
-const char* programName() {
-    return program_invocation_short_name;
+const char* programName() { return program_invocation_short_name; }
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt says in two lines that the X server went away, then ends the program through its exit
+// handlers while other connections are broken too. One line, and out.
+void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("X11 connection broke"))) {
+        std::fprintf(stderr, "%s: the connection to the X display was lost\n", programName());
+        std::_Exit(1);
+    }
+    qtMessages(type, context, message);
 }
 
 } // namespace
@@ -88,6 +98,7 @@ void TApplication::Initialize() {
             std::exit(1);
         }
     }
+    qtMessages = qInstallMessageHandler(watchMessages);
     impl_->application = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     QApplication::setStyle(QStyleFactory::create("Windows"));
     substituteFonts();
