@@ -357,4 +357,38 @@ TEST_F(Window, WithoutASelectionTheNewestLineIsShown) {
     EXPECT_EQ(peek::MemoCaret("Memo1"), static_cast<int>(memo().size()));
 }
 
+TEST_F(Window, AHundredThousandCapturesKeepEveryLineInOrder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine's EDIT control lays out its whole text again on every append: "
+                    "100,000 appends take many minutes there";
+#endif
+    constexpr int count = 100000;
+    Fake().pixel = [](int x, int) {
+        return static_cast<TColor>(x & 0xFFFFFF);
+    };
+    press(keysym::Control_L);
+    for (int i = 0; i < count; ++i) {
+        Fake().pointer = {i, 7};
+        form->Timer1Timer();
+        form->Timer2Timer();
+    }
+    std::string text = memo();
+    std::size_t at = 0;
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string line = "X-" + std::to_string(i) + ":Y-7 : " + ColorHtmlText(i) + "\n";
+        if (text.compare(at, line.size(), line) != 0 && ++wrong < 5) {
+            ADD_FAILURE() << "line " << i << " is " << text.substr(at, line.size());
+        }
+        at += line.size();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(at, text.size());
+    // The ticks after it still show every sample.
+    sample(3, 4, 255);
+    EXPECT_EQ(form->Label2->Caption(), "3");
+    EXPECT_EQ(form->Edit6->Text(), "#FF0000");
+    EXPECT_EQ(peek::PaintedColour("Panel1"), 255);
+}
+
 } // namespace
