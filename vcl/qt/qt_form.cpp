@@ -101,7 +101,10 @@ void drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
 
 class PanelWidget : public QWidget {
 public:
-    PanelWidget(QWidget* parent, vcl::BevelCut bevel) : QWidget(parent), bevel_(bevel) {}
+    PanelWidget(QWidget* parent, vcl::BevelCut bevel) : QWidget(parent), bevel_(bevel) {
+        // It fills all of itself, so nothing below needs painting first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     void setColour(const QColor& colour) { colour_ = colour; }
 
 protected:
@@ -194,6 +197,8 @@ public:
         setFontOf(widget_, design, scale, QPalette::Text);
         setBaseColour(widget_, design.color);
         setTabStop(widget_, design.tabStop);
+        // Its frame and background cover it whole: a repaint need not paint the form below.
+        widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setReadOnly(design.readOnly);
         widget_->setText(qText(design.text));
         widget_->setCursorPosition(0);
