@@ -51,7 +51,9 @@ void substituteFonts() {
     }
 }
 
-const char* programName() { return program_invocation_short_name; }
+const char* programName() {
+    return program_invocation_short_name;
+}
 
 QtMessageHandler qtMessages = nullptr;
 
