@@ -13,6 +13,7 @@ object Form1: TForm1
   Font.Name = 'ＭＳ Ｐゴシック'
   Font.Style = []
   FormStyle = fsStayOnTop
+  // The 16 x 16, 16-colour icon as an .ico file; app/make_icon.py draws it and prints this block.
   Icon.Data = {
     0000010001001010100001000400280100001600000028000000100000002000
     00000100040000000000C0000000000000000000000010000000000000000000
