@@ -15,17 +15,8 @@ cmake --build --preset linux --target horone >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target horone >/dev/null
 
-xvfb_pid=
-wm_pid=
-program_pid=
-stop_all() {
-    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
-    stop_wine
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null || true
-}
-trap stop_all EXIT
+stop_signal=KILL
+trap stop_session EXIT
 start_xvfb
 start_wm
 start_wine

@@ -71,6 +71,7 @@ start_wm() {
 start_wine() {
     export WINEPREFIX WINEDEBUG=-all
     WINEPREFIX=$(mktemp -d /tmp/horone-wine-XXXXXX)
+    made_wineprefix=$WINEPREFIX
     # The server first, so that everything after it shares the one that stays.
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i >/dev/null 2>&1
@@ -80,8 +81,27 @@ start_wine() {
     wine regedit /S "$(winepath -w "$fonts" 2>/dev/null)" >/dev/null 2>&1
 }
 
+# Only the prefix that start_wine made, never one the user's environment names.
+made_wineprefix=
 stop_wine() {
-    [ -n "${WINEPREFIX:-}" ] || return 0
-    wineserver -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
+    [ -n "$made_wineprefix" ] || return 0
+    WINEPREFIX=$made_wineprefix wineserver -k 2>/dev/null || true
+    rm -rf "$made_wineprefix"
+    made_wineprefix=
+}
+
+# What a script started; stop_session stops it all, the program first so that it never sees
+# its display vanish (with stop_signal, TERM unless the script sets another).
+xvfb_pid=
+wm_pid=
+program_pid=
+stop_session() {
+    if [ -n "$program_pid" ]; then
+        kill -"${stop_signal:-TERM}" "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    stop_wine
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null || true
 }

@@ -14,20 +14,9 @@ cmake --build --preset linux --target horone
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target horone
 
-xvfb_pid=
-wm_pid=
-program_pid=
-stop_all() {
-    if [ -n "$program_pid" ]; then
-        kill -KILL "$program_pid" 2>/dev/null
-        wait "$program_pid" 2>/dev/null
-    fi
-    stop_wine
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null || true
-}
-trap stop_all EXIT
+# Wine's launcher does not always pass TERM on.
+stop_signal=KILL
+trap stop_session EXIT
 start_xvfb
 start_wm
 start_wine
