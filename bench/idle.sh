@@ -9,19 +9,10 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 seconds=${1:-20}
 
-ensure_packages "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target horone >/dev/null
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target horone >/dev/null
+build_both
 
 stop_signal=KILL
-trap stop_session EXIT
-start_xvfb
-start_wm
-start_wine
-runtime=$(mktemp -d)
-export XDG_RUNTIME_DIR=$runtime
+start_measuring_session
 
 ticks=$(getconf CLK_TCK)
 # User and system time of a process, in clock ticks.
@@ -78,4 +69,3 @@ run() {
 echo "$(date -u +%F), $(nproc) cores, ${seconds} s each phase"
 run "Linux (build/linux/horone)" build/linux/horone
 run "Windows under Wine (build/windows/horone.exe)" wine build/windows/horone.exe
-rm -rf "$runtime"

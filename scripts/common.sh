@@ -33,6 +33,16 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
+# Builds the Linux program (with any further Linux targets named) and the Windows one, as the
+# measuring scripts run them.
+build_both() {
+    ensure_packages "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    cmake --preset linux >/dev/null
+    cmake --build --preset linux --target horone "$@" >/dev/null
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows --target horone >/dev/null
+}
+
 # Starts Xvfb on a free display number and sets DISPLAY and xvfb_pid; the caller stops it.
 start_xvfb() {
     local numberFile
@@ -90,6 +100,18 @@ stop_wine() {
     made_wineprefix=
 }
 
+# For the measuring scripts: Xvfb, openbox, a Wine prefix and a runtime folder for Qt, all
+# stopped and removed again by stop_session.
+made_runtime=
+start_measuring_session() {
+    trap stop_session EXIT
+    start_xvfb
+    start_wm
+    start_wine
+    made_runtime=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$made_runtime
+}
+
 # What a script started; stop_session stops it all, the program first so that it never sees
 # its display vanish (with stop_signal, TERM unless the script sets another).
 xvfb_pid=
@@ -101,6 +123,7 @@ stop_session() {
         wait "$program_pid" 2>/dev/null || true
     fi
     stop_wine
+    [ -n "$made_runtime" ] && rm -rf "$made_runtime"
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true

@@ -74,10 +74,29 @@ protected:
             },
             30s))
             << "the program's window did not appear";
-        Window child = 0;
-        XTranslateCoordinates(display_, window_, root_, 0, 0, &left_, &top_, &child);
+        // Wine can map the window first and move it to its place a moment later.
+        Point placed = clientOrigin();
+        ASSERT_TRUE(xsession::WaitFor(
+            [this, &placed] {
+                pause(100ms);
+                Point now = clientOrigin();
+                bool settled = now.x == placed.x && now.y == placed.y;
+                placed = now;
+                return settled;
+            },
+            5s))
+            << "the program's window did not settle";
+        left_ = placed.x;
+        top_ = placed.y;
         // Give the first samples time to land.
         pause(200ms);
+    }
+
+    Point clientOrigin() {
+        Point origin;
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, root_, 0, 0, &origin.x, &origin.y, &child);
+        return origin;
     }
 
     void TearDown() override {

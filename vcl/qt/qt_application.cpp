@@ -92,6 +92,12 @@ void TApplication::Initialize() {
     // Wayland session. Tests choose the offscreen platform.
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // Qt waits for the server before it paints again over pixels it last sent through
+        // shared memory: a round trip for each of a tick's repaints. Sent over the socket, the
+        // few small rectangles cost less than that wait.
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+            qputenv("QT_XCB_NO_MITSHM", "1");
+        }
         // Qt would abort with many lines where no display can be opened.
         if (!vcl::CanOpenXDisplay()) {
             const char* name = std::getenv("DISPLAY");

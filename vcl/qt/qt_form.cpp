@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Qt backend of the controls and the form window: TLabel on QLabel, TEdit on QLineEdit, TPanel
-// and TBevel drawn by small widgets of their own, TRadioButton on QRadioButton, TMemo on
-// QPlainTextEdit, TButton on QPushButton, TTimer on QTimer. Places and sizes are Qt's logical
-// pixels, so the whole window scales with the screen's device pixel ratio.
+// drawn by a small widget of its own, TBevel drawn by the form, TRadioButton on QRadioButton,
+// TMemo on QPlainTextEdit, TButton on QPushButton, TTimer on QTimer. Places and sizes are Qt's
+// logical pixels, so the whole window scales with the screen's device pixel ratio.
 #include "vcl/forms.h"
 
 #include <QColor>
@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,33 +124,44 @@ private:
     QColor colour_;
 };
 
-class BevelWidget : public QWidget {
+// The form's window. Bevels are drawn on it, beneath every control, so that repainting a label
+// that lies within a bevel paints the label alone.
+class FormWidget : public QWidget {
 public:
-    BevelWidget(QWidget* parent, const vcl::ComponentDesign& design)
-        : QWidget(parent), shape_(design.shape), style_(design.bevelStyle) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    struct Bevel {
+        QRect rect;
+        vcl::BevelShape shape;
+        vcl::BevelCut style;
+    };
+
+    void addBevel(const Bevel& bevel) { bevels_.push_back(bevel); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        const QColor& first = style_ == vcl::BevelCut::Lowered ? shadow : highlight;
-        const QColor& second = style_ == vcl::BevelCut::Lowered ? highlight : shadow;
-        QRect all = rect();
-        if (shape_ == vcl::BevelShape::Frame) {
-            // A groove: one rectangle in each colour, one pixel apart.
-            painter.setPen(second);
-            painter.drawRect(all.adjusted(1, 1, 0, 0).adjusted(0, 0, -1, -1));
-            painter.setPen(first);
-            painter.drawRect(all.adjusted(0, 0, -2, -2));
-        } else {
-            drawEdge(painter, all, first, second);
+        for (const Bevel& bevel : bevels_) {
+            if (event->rect().intersects(bevel.rect)) {
+                draw(painter, bevel);
+            }
         }
     }
 
 private:
-    vcl::BevelShape shape_;
-    vcl::BevelCut style_;
+    static void draw(QPainter& painter, const Bevel& bevel) {
+        const QColor& first = bevel.style == vcl::BevelCut::Lowered ? shadow : highlight;
+        const QColor& second = bevel.style == vcl::BevelCut::Lowered ? highlight : shadow;
+        if (bevel.shape == vcl::BevelShape::Frame) {
+            // A groove: one rectangle in each colour, one pixel apart.
+            painter.setPen(second);
+            painter.drawRect(bevel.rect.adjusted(1, 1, -1, -1));
+            painter.setPen(first);
+            painter.drawRect(bevel.rect.adjusted(0, 0, -2, -2));
+        } else {
+            drawEdge(painter, bevel.rect, first, second);
+        }
+    }
+
+    std::vector<Bevel> bevels_;
 };
 
 class QtLabel final : public TLabel {
@@ -160,6 +172,9 @@ public:
         setFontOf(widget_, design, scale, QPalette::WindowText);
         widget_->setTextFormat(Qt::PlainText);
         widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // A label fills itself with its parent's colour, so a repaint need not paint the form
+        // beneath it first (an opaque paint event would skip the fill).
+        widget_->setAutoFillBackground(true);
         show();
     }
     std::string Caption() const override { return caption_; }
@@ -242,15 +257,16 @@ private:
 
 class QtBevel final : public TBevel {
 public:
-    QtBevel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new BevelWidget(parent, design)) {
-        place(widget_, design, scale);
+    QtBevel(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
+        : form_(form),
+          rect_(scale(design.left), scale(design.top), scale(design.width), scale(design.height)) {
+        form->addBevel({rect_, design.shape, design.bevelStyle});
     }
-    void Repaint() override { widget_->repaint(); }
-    QWidget* widget() const { return widget_; }
+    void Repaint() override { form_->repaint(rect_); }
 
 private:
-    BevelWidget* widget_;
+    FormWidget* form_;
+    QRect rect_;
 };
 
 class QtRadioButton final : public TRadioButton {
@@ -379,7 +395,7 @@ private:
 class QtFormPeer final : public vcl::FormPeer {
 public:
     QtFormPeer(const vcl::FormDesign& design, const vcl::Handlers& handlers)
-        : window_(std::make_unique<QWidget>()), desktopCenter_(design.desktopCenter) {
+        : window_(std::make_unique<FormWidget>()), desktopCenter_(design.desktopCenter) {
         Scale scale(design.pixelsPerInch);
         QWidget* window = window_.get();
         window->setObjectName(qText(design.name));
@@ -421,7 +437,7 @@ public:
         for (const vcl::ComponentDesign& component : design.components) {
             add(component, handlers, scale, tabStops);
         }
-        // Controls drawn on the form itself lie below every windowed control.
+        // Labels, drawn on the form in the classic toolkit, lie below every windowed control.
         for (QWidget* graphic : graphic_) {
             graphic->lower();
         }
@@ -470,7 +486,8 @@ private:
             graphic_.push_back(make<QtLabel>(design, scale));
             return;
         case vcl::ComponentClass::Bevel:
-            graphic_.push_back(make<QtBevel>(design, scale));
+            components_.emplace(design.name,
+                                std::make_unique<QtBevel>(window_.get(), design, scale));
             return;
         case vcl::ComponentClass::Timer:
             components_.emplace(design.name,
@@ -500,7 +517,7 @@ private:
     // Declared first and so destroyed last: the window takes the widgets with it, and no
     // component touches its widget on the way out.
     std::map<std::string, std::unique_ptr<TComponent>> components_;
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<FormWidget> window_;
     std::vector<QWidget*> graphic_;
     QWidget* first_ = nullptr;
     bool desktopCenter_;
