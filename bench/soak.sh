@@ -112,7 +112,7 @@ first=$(head -n 1 "$samples" | cut -d' ' -f2)
 last=$(tail -n 1 "$samples" | cut -d' ' -f2)
 echo "resident memory: $(slope 2) KiB per minute; $first KiB at the start, $last KiB at the end"
 echo "X resources: $(slope 3) per minute, pixmap bytes $(slope 4) per minute"
-echo "lines in the list: $lines ($(((last - first) / (lines > 0 ? lines : 1))) KiB of growth per line)"
+echo "lines in the list: $lines ($(((last - first) * 1024 / (lines > 0 ? lines : 1))) bytes of growth per line)"
 echo "window still answering: $answered"
 if [ -s "$work/stderr" ]; then
     echo "the program printed:"

@@ -6,9 +6,9 @@ build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev qt6-base-dev font
     fonts-ipafont-mincho)
 # Building the Windows program and running its tests under Wine.
 windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
-# Running the tests and benchmarks.
+# Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
-    xclip clang-format)
+    xclip clang-format dpkg-dev desktop-file-utils unzip)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,6 +170,29 @@ protected:
     std::unique_ptr<xsession::Program> program_;
     std::vector<Window> windows_;
 };
+
+// A desktop groups the window under its menu entry by the class that the entry names.
+TEST_F(Program, TheWindowHasTheClassItsDesktopEntryNames) {
+    if (underWine()) {
+        GTEST_SKIP() << "Wine names the class after the .exe";
+    }
+    std::ifstream entry(HORONE_DESKTOP_ENTRY);
+    std::string wanted;
+    for (std::string line; std::getline(entry, line);) {
+        if (line.starts_with("StartupWMClass=")) {
+            wanted = line.substr(line.find('=') + 1);
+        }
+    }
+    ASSERT_FALSE(wanted.empty()) << "no StartupWMClass in " << HORONE_DESKTOP_ENTRY;
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(display_, window_, &hint), 0);
+    std::string name = hint.res_name;
+    std::string windowClass = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(name, "horone");
+    EXPECT_EQ(windowClass, wanted);
+}
 
 TEST_F(Program, TheWindowIsFixedTitledCentredAndAbove) {
     XWindowAttributes attributes{};

@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: MIT
+# Packages, made by cpack in a build folder: a Debian package of the Linux program, a zip of the
+# Windows one with its read-me. Both land in the build folder's packages/.
+set(CPACK_PACKAGE_NAME horone)
+set(CPACK_PACKAGE_VENDOR "the horone developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Shows the position and colour of the screen pixel under the mouse pointer")
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME horone-${PROJECT_VERSION}-windows-x64)
+    # Unpacks into a folder of its own.
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the horone developers <horone@invalid>")
+    set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "Shows the position and colour of the screen pixel under the mouse pointer
+ A small window that stays above all others and shows, twenty times a second,
+ where the mouse pointer is and the colour of the screen pixel under it: as a
+ swatch, as a decimal number, as red, green and blue, as $-prefixed BGR hex and
+ as #-prefixed RGB hex. The arrow keys move the pointer one pixel at a time;
+ holding Ctrl adds the position and colour to a list. Japanese user interface.
+ Runs on X11 (and XWayland).")
+    # The libraries, as dpkg-shlibdeps finds them in the program; the faces its window is
+    # drawn in, which no library names.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+endif()
+
+include(CPack)
