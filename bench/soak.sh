@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # A long run of the real program under a private Xvfb and openbox: the pointer moves all the
 # time and Ctrl is held now and then, so that the list grows. Every 30 s it notes the program's
-# resident memory and the X resources its connections hold; at the end it reports their slopes,
-# the lines in the list, whatever the program printed, and whether the window still answers.
+# resident memory and the X resources of its window's connection (xrestop knows a client's
+# process by its window; the display tests count the screen services' own connection). At the
+# end it reports their slopes, the lines in the list, whatever the program printed, and whether
+# the window still answers.
 #   bench/soak.sh [minutes]      (default 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,10 +30,10 @@ for _ in $(seq 50); do
 done
 xdotool windowactivate --sync "$window"
 
-# The X resources of the program's connections: their count and the pixmaps' bytes.
+# The X resources of the program's window connection: their count and the pixmaps' bytes.
 resources() {
     xrestop -b -m 1 | awk -v pid="$program_pid" '
-        /^[0-9]+ - / { mine = index($0, "PID:" pid " ") > 0 || index($0, "PID: " pid " ") > 0 }
+        /^[0-9]+ - / { mine = $0 ~ ("PID: *" pid " ") }
         mine && /^\t(windows|GCs|fonts|pixmaps|pictures|glyphsets|colormaps|passive grabs|cursors|unknowns) *:/ {
             count += $NF
         }

@@ -85,9 +85,12 @@ void BM_SamplingTickStill(benchmark::State& state) {
         return;
     }
     screen::SetCursorPos(20, 20);
-    XSync(screen::ScreenConnection(), False);
     long before = painted->paints;
     for (auto _ : state) {
+        // The program's ticks come 50 ms apart: the server has drawn one before the next.
+        state.PauseTiming();
+        XSync(screen::ScreenConnection(), False);
+        state.ResumeTiming();
         form->Timer1Timer();
     }
     countPaints(state, before);
