@@ -147,6 +147,7 @@ protected:
     // Clicks into a text control, selects all of it and copies it, as a user would.
     std::string copyAll(int x, int y) {
         clickClient(x, y);
+        xsession::ClearClipboard(display_);
         xsession::CtrlTap(display_, "a");
         xsession::CtrlTap(display_, "c");
         std::string text;

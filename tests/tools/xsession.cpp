@@ -69,6 +69,11 @@ void Click() {
     run("xdotool click 1");
 }
 
+void ClearClipboard(Display* display) {
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), None, CurrentTime);
+    XSync(display, False);
+}
+
 std::string Clipboard() {
     FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r");
     if (pipe == nullptr) {

@@ -29,6 +29,10 @@ void Click();
 
 // The clipboard's text as xclip reads it; empty while nothing owns the clipboard.
 std::string Clipboard();
+// Leaves the clipboard with no owner, so that what a copy puts there is told apart from what
+// was there before (Wine keeps the clipboard in a process of its own, beyond the program's
+// end, and takes a copy over a moment later).
+void ClearClipboard(Display* display);
 
 struct Rgb {
     unsigned red;
