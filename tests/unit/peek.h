@@ -32,6 +32,8 @@ std::string FocusedControl();
 
 // The colour painted at the middle of a control.
 TColor PaintedColour(const char* name);
+// The colour the form paints at a point of its client area, below its controls.
+TColor FormColourAt(int x, int y);
 // A label's caption is shown whole: its width fits the text.
 bool LabelShowsWholeCaption(const char* name);
 

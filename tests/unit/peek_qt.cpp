@@ -24,6 +24,12 @@ template <typename Widget> Widget* find(const char* name) {
     throw std::runtime_error(std::string("no control named ") + name);
 }
 
+TColor colourOf(QRgb pixel) {
+    return static_cast<TColor>(static_cast<unsigned>(qRed(pixel)) |
+                               static_cast<unsigned>(qGreen(pixel)) << 8 |
+                               static_cast<unsigned>(qBlue(pixel)) << 16);
+}
+
 } // namespace
 
 namespace peek {
@@ -94,10 +100,16 @@ std::string FocusedControl() {
 TColor PaintedColour(const char* name) {
     QWidget* widget = find<QWidget>(name);
     QImage image = widget->grab().toImage();
-    QRgb pixel = image.pixel(image.width() / 2, image.height() / 2);
-    return static_cast<TColor>(static_cast<unsigned>(qRed(pixel)) |
-                               static_cast<unsigned>(qGreen(pixel)) << 8 |
-                               static_cast<unsigned>(qBlue(pixel)) << 16);
+    return colourOf(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+TColor FormColourAt(int x, int y) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("Form1")) {
+            return colourOf(top->grab(QRect(x, y, 1, 1)).toImage().pixel(0, 0));
+        }
+    }
+    throw std::runtime_error("no form");
 }
 
 bool LabelShowsWholeCaption(const char* name) {

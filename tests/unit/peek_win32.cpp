@@ -90,6 +90,23 @@ std::pair<int, int> selection(HWND window) {
     return {static_cast<int>(start), static_cast<int>(end)};
 }
 
+// One pixel of what a window paints of its client area into a bitmap of its own.
+TColor printedPixel(HWND window, int x, int y, LPARAM flags) {
+    RECT area;
+    GetClientRect(window, &area);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), flags);
+    COLORREF pixel = GetPixel(memory, x, y);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return static_cast<TColor>(pixel);
+}
+
 } // namespace
 
 namespace peek {
@@ -169,17 +186,11 @@ TColor PaintedColour(const char* name) {
     HWND control = find(name);
     RECT area;
     GetClientRect(control, &area);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    COLORREF pixel = GetPixel(memory, area.right / 2, area.bottom / 2);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return static_cast<TColor>(pixel);
+    return printedPixel(control, area.right / 2, area.bottom / 2, PRF_CLIENT);
+}
+
+TColor FormColourAt(int x, int y) {
+    return printedPixel(form(), x, y, PRF_CLIENT | PRF_ERASEBKGND);
 }
 
 bool LabelShowsWholeCaption(const char* name) {

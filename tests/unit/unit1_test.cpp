@@ -142,6 +142,30 @@ TEST_F(Window, LabelsShowTheirWholeCaptions) {
     }
 }
 
+// The frame around the position is a groove that the form itself draws: on every edge a dark
+// line outside a light one, as the definition's lowered frame bevel is, and the form's colour
+// (Color = 49087 in the definition) beside it.
+TEST_F(Window, TheFormDrawsTheBevelAsAGroove) {
+    const TColor formColour = 49087;
+    // Bevel1 spans x 71 to 156 and y 6 to 52.
+    const TColor dark = peek::FormColourAt(71, 30);
+    const TColor light = peek::FormColourAt(72, 30);
+    EXPECT_NE(dark, formColour);
+    EXPECT_NE(light, formColour);
+    EXPECT_NE(dark, light);
+    EXPECT_EQ(peek::FormColourAt(73, 30), formColour);
+    EXPECT_EQ(peek::FormColourAt(100, 6), dark);
+    EXPECT_EQ(peek::FormColourAt(100, 7), light);
+    // On the right and at the bottom the light line lies outside. Labels fill themselves with
+    // the form's colour and may cover the lines where their captions run wide, so the right
+    // edge is looked at above the first one.
+    EXPECT_EQ(peek::FormColourAt(155, 9), dark);
+    EXPECT_EQ(peek::FormColourAt(156, 9), light);
+    EXPECT_EQ(peek::FormColourAt(157, 9), formColour);
+    EXPECT_EQ(peek::FormColourAt(100, 51), dark);
+    EXPECT_EQ(peek::FormColourAt(100, 52), light);
+}
+
 struct MoveRow {
     const char* keys;
     std::vector<std::uint32_t> down;

@@ -383,10 +383,17 @@ public:
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window_, &paint);
-            for (const Win32Bevel* bevel : bevels_) {
-                bevel->paint(dc, scale_);
-            }
+            paintBevels(dc);
             EndPaint(window_, &paint);
+            result = 0;
+            return true;
+        }
+        case WM_PRINTCLIENT: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            if ((lParam & PRF_ERASEBKGND) != 0) {
+                SendMessageW(window_, WM_ERASEBKGND, wParam, 0);
+            }
+            paintBevels(dc);
             result = 0;
             return true;
         }
@@ -461,6 +468,13 @@ public:
     }
 
 private:
+    // Bevels are drawn on the form, beneath its controls.
+    void paintBevels(HDC dc) const {
+        for (const Win32Bevel* bevel : bevels_) {
+            bevel->paint(dc, scale_);
+        }
+    }
+
     void registerClasses() {
         formClass_ = Wide(design_.className);
         WNDCLASSEXW form{};
