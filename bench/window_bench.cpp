@@ -77,44 +77,38 @@ void BM_TwoRoundTrips(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoRoundTrips);
 
-// The pointer still: the texts stay, the repaints are made all the same.
-void BM_SamplingTickStill(benchmark::State& state) {
+// One tick an iteration, the server idle when it begins, as with the program's 50 ms between
+// ticks. With the pointer still the texts stay and the repaints are made all the same; moved
+// before every tick, every text changes.
+void samplingTick(benchmark::State& state, bool moving) {
     TForm1* form = window();
     if (form == nullptr) {
         state.SkipWithError("no X display");
         return;
     }
     screen::SetCursorPos(20, 20);
+    int x = 0;
     long before = painted->paints;
     for (auto _ : state) {
-        // The program's ticks come 50 ms apart: the server has drawn one before the next.
         state.PauseTiming();
+        if (moving) {
+            x = (x + 1) % 400;
+            screen::SetCursorPos(x, 700);
+        }
         XSync(screen::ScreenConnection(), False);
         state.ResumeTiming();
         form->Timer1Timer();
     }
     countPaints(state, before);
 }
+
+void BM_SamplingTickStill(benchmark::State& state) {
+    samplingTick(state, false);
+}
 BENCHMARK(BM_SamplingTickStill);
 
-// The pointer moved before every tick, so that every text changes.
 void BM_SamplingTickMoving(benchmark::State& state) {
-    TForm1* form = window();
-    if (form == nullptr) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    int x = 0;
-    long before = painted->paints;
-    for (auto _ : state) {
-        state.PauseTiming();
-        x = (x + 1) % 400;
-        screen::SetCursorPos(x, 700);
-        XSync(screen::ScreenConnection(), False);
-        state.ResumeTiming();
-        form->Timer1Timer();
-    }
-    countPaints(state, before);
+    samplingTick(state, true);
 }
 BENCHMARK(BM_SamplingTickMoving);
 
