@@ -19,12 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using xsession::Point;
 using xsession::Rgb;
-
-struct Point {
-    int x = 0;
-    int y = 0;
-};
 
 void pause(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);
@@ -110,17 +106,8 @@ protected:
         }
     }
 
-    // A window of one colour; unmanaged ones lie above everything and take no focus.
     Window showWindow(int x, int y, unsigned size, Rgb colour, bool managed = false) {
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = managed ? False : True;
-        attributes.background_pixel = colour.red << 16 | colour.green << 8 | colour.blue;
-        Window window =
-            XCreateWindow(display_, root_, x, y, size, size, 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        XStoreName(display_, window, "another program");
-        XMapRaised(display_, window);
-        XSync(display_, False);
+        Window window = xsession::ShowColourWindow(display_, x, y, size, size, colour, managed);
         windows_.push_back(window);
         return window;
     }
@@ -133,16 +120,7 @@ protected:
         pause(100ms);
     }
 
-    Point pointer() {
-        Window root = 0;
-        Window child = 0;
-        Point at;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned buttons = 0;
-        XQueryPointer(display_, root_, &root, &child, &at.x, &at.y, &windowX, &windowY, &buttons);
-        return at;
-    }
+    Point pointer() { return xsession::PointerPosition(display_); }
 
     // Clicks into a text control, selects all of it and copies it, as a user would.
     std::string copyAll(int x, int y) {

@@ -9,7 +9,7 @@
 // GoogleTest before Xlib, whose None and Bool macros would break its headers.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "tools/xsession.h"
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -56,27 +56,15 @@ protected:
 
     // An unmanaged window filled with one colour, mapped on top and painted when this returns.
     Window showWindow(int x, int y, unsigned w, unsigned h, TColor colour) {
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = pixelOf(colour);
-        Window window =
-            XCreateWindow(display_, root_, x, y, w, h, 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        XMapRaised(display_, window);
-        XSync(display_, False);
+        Window window = xsession::ShowColourWindow(
+            display_, x, y, w, h, {RedChannel(colour), GreenChannel(colour), BlueChannel(colour)});
         windows_.push_back(window);
         return window;
     }
 
     TPoint pointer() {
-        Window root = 0;
-        Window child = 0;
-        TPoint at;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(display_, root_, &root, &child, &at.X, &at.Y, &windowX, &windowY, &buttons);
-        return at;
+        xsession::Point at = xsession::PointerPosition(display_);
+        return {at.x, at.y};
     }
 
     // The services only flush their requests; wait until the server has done them.

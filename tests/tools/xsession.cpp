@@ -99,6 +99,32 @@ Rgb ScreenPixel(Display* display, int x, int y) {
             static_cast<unsigned>(pixel & 0xFF)};
 }
 
+Point PointerPosition(Display* display) {
+    Window root = 0;
+    Window child = 0;
+    Point at;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &at.x, &at.y, &windowX,
+                  &windowY, &buttons);
+    return at;
+}
+
+Window ShowColourWindow(Display* display, int x, int y, unsigned width, unsigned height, Rgb colour,
+                        bool managed) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = managed ? False : True;
+    attributes.background_pixel = colour.red << 16 | colour.green << 8 | colour.blue;
+    Window window =
+        XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XStoreName(display, window, "another program");
+    XMapRaised(display, window);
+    XSync(display, False);
+    return window;
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

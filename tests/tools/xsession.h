@@ -43,6 +43,18 @@ struct Rgb {
 // One pixel of the screen, from a 24-bit TrueColor root.
 Rgb ScreenPixel(Display* display, int x, int y);
 
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+// Where the pointer is, in root coordinates.
+Point PointerPosition(Display* display);
+
+// A window of one colour, mapped on top and painted when this returns. Unmanaged ones lie above
+// everything and take no focus; a managed one is placed and focused by the window manager.
+Window ShowColourWindow(Display* display, int x, int y, unsigned width, unsigned height, Rgb colour,
+                        bool managed = false);
+
 // Waits until the condition holds or the time is up; true if it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(5));
