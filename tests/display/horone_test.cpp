@@ -8,8 +8,10 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -128,6 +130,10 @@ protected:
         xsession::ClearClipboard(display_);
         xsession::CtrlTap(display_, "a");
         xsession::CtrlTap(display_, "c");
+        return copied();
+    }
+    // What a copy put on the clipboard, once it is there.
+    std::string copied() {
         std::string text;
         xsession::WaitFor(
             [&text] {
@@ -140,6 +146,24 @@ protected:
     std::string copyList() { return copyAll(60, 230); }
 
     Rgb swatch() { return xsession::ScreenPixel(display_, left_ + 36, top_ + 39); }
+
+    // The client area as it is on the screen now.
+    std::unique_ptr<xsession::Screenshot> shoot() {
+        return std::make_unique<xsession::Screenshot>(display_, left_, top_, 164, 315);
+    }
+
+    // Points at a place, lets a sample show it, and holds Ctrl there to add its lines.
+    void captureAt(int x, int y, std::chrono::milliseconds time) {
+        xsession::MoveTo(x, y);
+        pause(150ms);
+        xsession::HoldKey(display_, "Control_L", time);
+    }
+
+    // A short press of a key, long enough to be seen, too short for a keyboard tick to count on.
+    void tap(const char* keysym) {
+        xsession::HoldKey(display_, keysym, 30ms);
+        pause(30ms);
+    }
 
     Display* display_ = nullptr;
     Window root_ = 0;
@@ -289,6 +313,197 @@ TEST_F(Program, KeysGoingToAnotherWindowDoNothing) {
 TEST_F(Program, ATextBoxCopiesWhatItShows) {
     // Over the box's own background, the box shows that colour and keeps still.
     EXPECT_EQ(copyAll(150, 138), "#DFDFDF");
+}
+
+// The text lines in view in the list: for each, its top row and the leftmost and rightmost
+// columns of its characters (and of the caret where it stands in the line), in the client area.
+struct ListLine {
+    int top;
+    int left;
+    int right;
+};
+
+std::vector<ListLine> listLines(const xsession::Screenshot& shot) {
+    // Inside the list's frame, left of its scroll bar: x 9 to 135, y 194 to 278.
+    const Rgb background = shot.at(20, 276);
+    std::vector<ListLine> found;
+    bool inLine = false;
+    for (int y = 194; y < 279; ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = 9; x < 136; ++x) {
+            const Rgb pixel = shot.at(x, y);
+            // Text is dark on the list's light grey.
+            if (pixel.red + pixel.green + pixel.blue + 240 <
+                background.red + background.green + background.blue) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        // The caret, a line on its own, is no text.
+        if (left < 0 || right - left < 3) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) {
+            found.push_back({y, left, right});
+            inLine = true;
+        } else {
+            found.back().left = std::min(found.back().left, left);
+            found.back().right = std::max(found.back().right, right);
+        }
+    }
+    return found;
+}
+
+// The frame around the position is drawn whole: no caption covers a piece of it.
+TEST_F(Program, TheFrameAroundThePositionIsUnbroken) {
+    auto shot = shoot();
+    // Bevel1 spans x 71 to 156 and y 6 to 52: a dark line outside a light one on every edge.
+    const Rgb dark = shot->at(71, 30);
+    const Rgb light = shot->at(72, 30);
+    ASSERT_NE(dark, light);
+    struct Edge {
+        const char* name;
+        int x0, y0, dx, dy, length;
+        int lightX, lightY;
+    };
+    const Edge edges[] = {
+        {"top", 74, 6, 1, 0, 80, 0, 1},
+        {"bottom", 74, 51, 1, 0, 80, 0, 1},
+        {"left", 71, 9, 0, 1, 41, 1, 0},
+        {"right", 155, 9, 0, 1, 41, 1, 0},
+    };
+    for (const Edge& edge : edges) {
+        int broken = 0;
+        for (int i = 0; i < edge.length; ++i) {
+            const int x = edge.x0 + i * edge.dx;
+            const int y = edge.y0 + i * edge.dy;
+            if (shot->at(x, y) != dark || shot->at(x + edge.lightX, y + edge.lightY) != light) {
+                ++broken;
+            }
+        }
+        EXPECT_EQ(broken, 0) << "pixels of the " << edge.name << " edge are covered";
+    }
+}
+
+TEST_F(Program, TheListHeadingEndsBeforeTheClearButton) {
+    auto shot = shoot();
+    const Rgb form{191, 191, 0};
+    // "ColorMemo" is at x 7 to 63 and y 156 to 167; the button begins at x 70.
+    int ink = 0;
+    int between = 0;
+    for (int y = 156; y < 168; ++y) {
+        for (int x = 7; x < 64; ++x) {
+            ink += shot->at(x, y) != form ? 1 : 0;
+        }
+        for (int x = 64; x < 70; ++x) {
+            between += shot->at(x, y) != form ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 20) << "no heading painted";
+    EXPECT_EQ(between, 0) << "the heading runs on towards the button";
+}
+
+TEST_F(Program, ControlHomeShiftEndCopiesFromTheFirstLineWhileLinesAreAdded) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    captureAt(60, 60, 250ms);
+    clickClient(60, 270);
+    xsession::MoveTo(70, 70);
+    pause(150ms);
+    xsession::ClearClipboard(display_);
+    // Ctrl stays down for all three, as a user's hand does; the window adds lines meanwhile.
+    xsession::KeyDown(display_, "Control_L");
+    pause(150ms);
+    tap("Home");
+    pause(150ms);
+    xsession::KeyDown(display_, "Shift_L");
+    tap("End");
+    xsession::KeyUp(display_, "Shift_L");
+    pause(150ms);
+    tap("c");
+    xsession::KeyUp(display_, "Control_L");
+    const std::string text = copied();
+    std::vector<std::string> copiedLines = lines(text);
+    ASSERT_GE(copiedLines.size(), 2u) << text;
+    EXPECT_EQ(copiedLines.front(), "X-60:Y-60 : #123456");
+    EXPECT_EQ(copiedLines.back(), "X-70:Y-70 : #123456");
+}
+
+TEST_F(Program, PastingPutsTheTextWhereTheCaretIs) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    captureAt(60, 60, 250ms);
+    ASSERT_EQ(copyAll(150, 138), "#DFDFDF");
+    // At the start of the second line, left of its first character.
+    clickClient(9, 214);
+    xsession::KeyDown(display_, "Control_L");
+    pause(150ms);
+    tap("v");
+    pause(100ms);
+    xsession::KeyUp(display_, "Control_L");
+    std::vector<std::string> copied = lines(copyList());
+    ASSERT_GE(copied.size(), 2u);
+    EXPECT_EQ(copied[0], "X-60:Y-60 : #123456");
+    EXPECT_EQ(copied[1], "#DFDFDFX-60:Y-60 : #123456");
+}
+
+TEST_F(Program, TheNewestLineStaysInViewWhileTheCaretIsAtTheEnd) {
+    // Long lines, more than the list shows, then short ones.
+    clickClient(122, 161);
+    captureAt(1000, 1000, 1200ms);
+    clickClient(15, 180);
+    captureAt(5, 5, 250ms);
+    pause(100ms);
+    std::vector<ListLine> shown = listLines(*shoot());
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_LT(shown.back().right - shown.back().left, 80)
+        << "the newest line is not the last one in view";
+    EXPECT_GT(shown.front().right - shown.front().left, 110) << "the long lines are not above it";
+}
+
+TEST_F(Program, CapturesAfterATypedLineKeepTheStartOfEveryLineInView) {
+    // Lines wider than the list.
+    clickClient(122, 161);
+    clickClient(60, 270);
+    for (const char* key : {"n", "o", "t", "e"}) {
+        tap(key);
+    }
+    pause(150ms);
+    std::vector<ListLine> typed = listLines(*shoot());
+    ASSERT_EQ(typed.size(), 1u);
+    captureAt(1000, 1000, 450ms);
+    pause(100ms);
+    std::vector<ListLine> shown = listLines(*shoot());
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].left, typed[0].left) << "the typed line moved sideways";
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        // Each line begins with an X, where the typed line's n began.
+        EXPECT_NEAR(shown[i].left, typed[0].left, 2) << "line " << i;
+    }
+}
+
+TEST_F(Program, UndoAfterCapturesLeavesEveryCapturedLine) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    captureAt(60, 60, 350ms);
+    const std::string line = "X-60:Y-60 : #123456";
+    auto count = [&line](const std::vector<std::string>& copied) {
+        return std::count(copied.begin(), copied.end(), line);
+    };
+    const auto captured = count(lines(copyList()));
+    ASSERT_GE(captured, 2);
+    // Ctrl+Z, again and again, faster than lines are added.
+    xsession::KeyDown(display_, "Control_L");
+    pause(150ms);
+    for (int i = 0; i < 8; ++i) {
+        xsession::HoldKey(display_, "z", 10ms);
+        pause(15ms);
+    }
+    xsession::KeyUp(display_, "Control_L");
+    std::vector<std::string> copied = lines(copyList());
+    EXPECT_GE(count(copied), captured);
+    for (const std::string& each : copied) {
+        EXPECT_TRUE(each.starts_with("X-") && each.find(" : #") != std::string::npos) << each;
+    }
 }
 
 // At twice the usual pixels per inch.

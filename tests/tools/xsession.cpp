@@ -89,12 +89,26 @@ std::string Clipboard() {
 }
 
 Rgb ScreenPixel(Display* display, int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        throw std::runtime_error("no pixel there");
+    return Screenshot(display, x, y, 1, 1).at(0, 0);
+}
+
+Screenshot::Screenshot(Display* display, int x, int y, unsigned width, unsigned height)
+    : image_(
+          XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap)) {
+    if (image_ == nullptr) {
+        throw std::runtime_error("no pixels there");
     }
-    unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
+}
+
+Screenshot::~Screenshot() {
+    XDestroyImage(image_);
+}
+
+Rgb Screenshot::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= image_->width || y >= image_->height) {
+        throw std::out_of_range("outside the screenshot");
+    }
+    unsigned long pixel = XGetPixel(image_, x, y);
     return {static_cast<unsigned>(pixel >> 16 & 0xFF), static_cast<unsigned>(pixel >> 8 & 0xFF),
             static_cast<unsigned>(pixel & 0xFF)};
 }

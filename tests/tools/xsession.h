@@ -43,6 +43,21 @@ struct Rgb {
 // One pixel of the screen, from a 24-bit TrueColor root.
 Rgb ScreenPixel(Display* display, int x, int y);
 
+// A rectangle of the screen as it is now, from a 24-bit TrueColor root.
+class Screenshot {
+public:
+    Screenshot(Display* display, int x, int y, unsigned width, unsigned height);
+    ~Screenshot();
+    Screenshot(const Screenshot&) = delete;
+    Screenshot& operator=(const Screenshot&) = delete;
+
+    // A pixel, from the rectangle's top-left corner.
+    Rgb at(int x, int y) const;
+
+private:
+    XImage* image_;
+};
+
 struct Point {
     int x = 0;
     int y = 0;

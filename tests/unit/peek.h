@@ -18,6 +18,17 @@ void SelectInMemo(const char* name, int start, int length);
 std::string MemoSelection(const char* name);
 // Where the caret is, in characters from the start.
 int MemoCaret(const char* name);
+// Types text at the caret, as keys do; a line break is Enter.
+void TypeInMemo(const char* name, const std::string& text);
+// Ctrl+Z in the list.
+void UndoInMemo(const char* name);
+// The first line wholly in view, counting from 0, and how many lines are.
+int MemoFirstVisibleLine(const char* name);
+int MemoVisibleLineCount(const char* name);
+// Scrolls so that the line, counting from 0, is the first in view.
+void ScrollMemoTo(const char* name, int line);
+// How far the list's view is scrolled to the right, in pixels.
+int MemoScrolledAcross(const char* name);
 
 void SelectAllInEdit(const char* name);
 std::string EditSelection(const char* name);
@@ -34,7 +45,32 @@ std::string FocusedControl();
 TColor PaintedColour(const char* name);
 // The colour the form paints at a point of its client area, below its controls.
 TColor FormColourAt(int x, int y);
-// A label's caption is shown whole: its width fits the text.
-bool LabelShowsWholeCaption(const char* name);
+struct Rect {
+    int left = 0;
+    int top = 0;
+    // One past the last column and row.
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    bool contains(const Rect& other) const {
+        return other.left >= left && other.top >= top && other.right <= right &&
+               other.bottom <= bottom;
+    }
+};
+// What the ink checks count as painted: a pixel well apart from the background, so that the
+// faint edge that smoothing leaves of a glyph does not count.
+inline bool IsInk(TColor pixel, TColor background) {
+    int distance = 0;
+    for (int shift : {0, 8, 16}) {
+        int a = (pixel >> shift) & 0xFF;
+        int b = (background >> shift) & 0xFF;
+        distance += a > b ? a - b : b - a;
+    }
+    return distance > 96;
+}
+// Where a control lies in the form's client area.
+Rect Place(const char* name);
+// Where a label paints its caption's ink when nothing clips it, in the form's client area.
+Rect CaptionInk(const char* name);
 
 } // namespace peek

@@ -3,14 +3,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -63,6 +66,56 @@ int MemoCaret(const char* name) {
     return find<QPlainTextEdit>(name)->textCursor().position();
 }
 
+void TypeInMemo(const char* name, const std::string& text) {
+    auto* memo = find<QPlainTextEdit>(name);
+    for (char c : text) {
+        const bool enter = c == '\n';
+        const QString typed = enter ? QStringLiteral("\r") : QString(QChar(c));
+        QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
+                        typed);
+        QKeyEvent release(QEvent::KeyRelease, enter ? Qt::Key_Return : Qt::Key_unknown,
+                          Qt::NoModifier, typed);
+        QApplication::sendEvent(memo, &press);
+        QApplication::sendEvent(memo, &release);
+    }
+}
+
+void UndoInMemo(const char* name) {
+    auto* memo = find<QPlainTextEdit>(name);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(memo, &press);
+    QApplication::sendEvent(memo, &release);
+}
+
+int MemoFirstVisibleLine(const char* name) {
+    // Without wrapping, the vertical scroll bar counts lines.
+    return find<QPlainTextEdit>(name)->verticalScrollBar()->value();
+}
+
+int MemoVisibleLineCount(const char* name) {
+    auto* memo = find<QPlainTextEdit>(name);
+    const int height = memo->viewport()->height();
+    int count = 0;
+    for (QTextBlock block = memo->document()->findBlockByNumber(MemoFirstVisibleLine(name));
+         block.isValid(); block = block.next()) {
+        QTextCursor at(block);
+        if (memo->cursorRect(at).bottom() >= height) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+void ScrollMemoTo(const char* name, int line) {
+    find<QPlainTextEdit>(name)->verticalScrollBar()->setValue(line);
+}
+
+int MemoScrolledAcross(const char* name) {
+    return find<QPlainTextEdit>(name)->horizontalScrollBar()->value();
+}
+
 void SelectAllInEdit(const char* name) {
     find<QLineEdit>(name)->selectAll();
 }
@@ -112,9 +165,33 @@ TColor FormColourAt(int x, int y) {
     throw std::runtime_error("no form");
 }
 
-bool LabelShowsWholeCaption(const char* name) {
+Rect Place(const char* name) {
+    QRect place = find<QWidget>(name)->geometry();
+    return {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
+}
+
+Rect CaptionInk(const char* name) {
     auto* label = find<QLabel>(name);
-    return label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const QRect place = label->geometry();
+    // Room to the right and below, where a caption that does not fit would run.
+    label->resize(place.width() + 100, place.height() + 20);
+    QImage image = label->grab().toImage();
+    label->resize(place.size());
+    const TColor background = colourOf(image.pixel(image.width() - 1, image.height() - 1));
+    Rect ink{image.width(), image.height(), 0, 0};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (IsInk(colourOf(image.pixel(x, y)), background)) {
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                       std::max(ink.bottom, y + 1)};
+            }
+        }
+    }
+    if (ink.empty()) {
+        return {};
+    }
+    return {ink.left + place.left(), ink.top + place.top(), ink.right + place.left(),
+            ink.bottom + place.top()};
 }
 
 } // namespace peek

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -90,22 +91,40 @@ std::pair<int, int> selection(HWND window) {
     return {static_cast<int>(start), static_cast<int>(end)};
 }
 
-// One pixel of what a window paints of its client area into a bitmap of its own.
-TColor printedPixel(HWND window, int x, int y, LPARAM flags) {
-    RECT area;
-    GetClientRect(window, &area);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), flags);
-    COLORREF pixel = GetPixel(memory, x, y);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return static_cast<TColor>(pixel);
-}
+// What a window paints of its client area into a bitmap of its own.
+class Printed {
+public:
+    Printed(HWND window, LPARAM flags) {
+        RECT area;
+        GetClientRect(window, &area);
+        width_ = area.right;
+        height_ = area.bottom;
+        HDC screen = GetDC(nullptr);
+        memory_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, width_, height_);
+        ReleaseDC(nullptr, screen);
+        old_ = SelectObject(memory_, bitmap_);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory_), flags);
+    }
+    ~Printed() {
+        SelectObject(memory_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(memory_);
+    }
+    Printed(const Printed&) = delete;
+    Printed& operator=(const Printed&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TColor at(int x, int y) const { return static_cast<TColor>(GetPixel(memory_, x, y)); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
 
 } // namespace
 
@@ -144,6 +163,51 @@ std::string MemoSelection(const char* name) {
 int MemoCaret(const char* name) {
     HWND memo = find(name);
     return fromControl(text(memo), selection(memo).second);
+}
+
+void TypeInMemo(const char* name, const std::string& value) {
+    HWND memo = find(name);
+    for (char c : value) {
+        SendMessageW(memo, WM_CHAR, c == '\n' ? WPARAM{'\r'} : static_cast<WPARAM>(c), 0);
+    }
+}
+
+void UndoInMemo(const char* name) {
+    // The character that Ctrl+Z types.
+    SendMessageW(find(name), WM_CHAR, 0x1A, 0);
+}
+
+int MemoFirstVisibleLine(const char* name) {
+    return static_cast<int>(SendMessageW(find(name), EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+int MemoVisibleLineCount(const char* name) {
+    HWND memo = find(name);
+    RECT format{};
+    SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    HDC dc = GetDC(memo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(memo, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(memo, dc);
+    const int lines = static_cast<int>(SendMessageW(memo, EM_GETLINECOUNT, 0, 0));
+    return std::min(static_cast<int>((format.bottom - format.top) / metrics.tmHeight),
+                    lines - MemoFirstVisibleLine(name));
+}
+
+void ScrollMemoTo(const char* name, int line) {
+    SendMessageW(find(name), EM_LINESCROLL, 0, line - MemoFirstVisibleLine(name));
+}
+
+int MemoScrolledAcross(const char* name) {
+    HWND memo = find(name);
+    if (GetWindowTextLengthW(memo) == 0) {
+        return 0;
+    }
+    RECT format{};
+    SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    return format.left - static_cast<short>(LOWORD(SendMessageW(memo, EM_POSFROMCHAR, 0, 0)));
 }
 
 void SelectAllInEdit(const char* name) {
@@ -186,26 +250,48 @@ TColor PaintedColour(const char* name) {
     HWND control = find(name);
     RECT area;
     GetClientRect(control, &area);
-    return printedPixel(control, area.right / 2, area.bottom / 2, PRF_CLIENT);
+    return Printed(control, PRF_CLIENT).at(area.right / 2, area.bottom / 2);
 }
 
 TColor FormColourAt(int x, int y) {
-    return printedPixel(form(), x, y, PRF_CLIENT | PRF_ERASEBKGND);
+    return Printed(form(), PRF_CLIENT | PRF_ERASEBKGND).at(x, y);
 }
 
-bool LabelShowsWholeCaption(const char* name) {
+Rect Place(const char* name) {
+    RECT place;
+    GetWindowRect(find(name), &place);
+    MapWindowPoints(nullptr, form(), reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top, place.right, place.bottom};
+}
+
+Rect CaptionInk(const char* name) {
     HWND label = find(name);
-    std::wstring caption = text(label);
-    HDC dc = GetDC(label);
-    HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
-    RECT area;
-    GetClientRect(label, &area);
-    return area.right >= extent.cx;
+    const Rect place = Place(name);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    // Room to the right and below, where a caption that does not fit would run.
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+    SetWindowPos(label, nullptr, 0, 0, width + 100, height + 20, flags);
+    Rect ink;
+    {
+        Printed image(label, PRF_CLIENT);
+        const TColor background = image.at(image.width() - 1, image.height() - 1);
+        ink = {image.width(), image.height(), 0, 0};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (IsInk(image.at(x, y), background)) {
+                    ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                           std::max(ink.bottom, y + 1)};
+                }
+            }
+        }
+    }
+    SetWindowPos(label, nullptr, 0, 0, width, height, flags);
+    if (ink.empty()) {
+        return {};
+    }
+    return {ink.left + place.left, ink.top + place.top, ink.right + place.left,
+            ink.bottom + place.top};
 }
 
 } // namespace peek

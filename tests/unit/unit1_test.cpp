@@ -2,10 +2,12 @@
 // The main window's logic on the real control layer and a fake screen: what the sampling tick
 // shows, how the keyboard tick moves the pointer and captures, the list and Clear.
 #include "app/Unit1.h"
+#include "app/unit1_dfm.h"
 
 #include "fake/fake_screen.h"
 #include "peek.h"
 #include "screen/keystate.h"
+#include "vcl/formdef.h"
 
 #include "keysyms.h"
 
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,10 +138,46 @@ TEST_F(Window, ARepeatedSampleKeepsTheSelectionInATextBox) {
     EXPECT_EQ(form->Edit6->Text(), "#FF0000");
 }
 
+std::string describe(const peek::Rect& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+// The labels the definition declares, with the places it gives them.
+std::vector<std::pair<std::string, peek::Rect>> designedLabels() {
+    vcl::FormDesign design = vcl::ReadFormDefinition(Unit1Definition(), "Unit1.dfm", "TForm1");
+    std::vector<std::pair<std::string, peek::Rect>> labels;
+    for (const vcl::ComponentDesign& component : design.components) {
+        if (component.kind == vcl::ComponentClass::Label) {
+            labels.emplace_back(component.name, peek::Rect{component.left, component.top,
+                                                           component.left + component.width,
+                                                           component.top + component.height});
+        }
+    }
+    return labels;
+}
+
+// The faces that stand in for the designed ones are wider; a caption must still fit its place.
+TEST_F(Window, EveryCaptionFitsItsDesignedPlace) {
+    const auto labels = designedLabels();
+    ASSERT_EQ(labels.size(), 19u);
+    for (const auto& [name, designed] : labels) {
+        const peek::Rect ink = peek::CaptionInk(name.c_str());
+        EXPECT_FALSE(ink.empty()) << name << " paints nothing";
+        EXPECT_TRUE(designed.contains(ink))
+            << name << " paints " << describe(ink) << " outside " << describe(designed);
+        EXPECT_TRUE(designed.contains(peek::Place(name.c_str())))
+            << name << " lies at " << describe(peek::Place(name.c_str()));
+    }
+}
+
 TEST_F(Window, LabelsShowTheirWholeCaptions) {
     sample(-12345, -67890, 0);
-    for (const char* name : {"Label2", "Label3", "Label4", "Label16", "Label17", "Label18"}) {
-        EXPECT_TRUE(peek::LabelShowsWholeCaption(name)) << name;
+    for (const auto& [name, designed] : designedLabels()) {
+        const peek::Rect ink = peek::CaptionInk(name.c_str());
+        const peek::Rect place = peek::Place(name.c_str());
+        EXPECT_TRUE(place.contains(ink))
+            << name << " paints " << describe(ink) << " outside itself, " << describe(place);
     }
 }
 
@@ -372,13 +411,128 @@ TEST_F(Window, AppendingKeepsTheUsersSelection) {
     }
 }
 
-TEST_F(Window, WithoutASelectionTheNewestLineIsShown) {
+// The list's text and where the user left the caret in it.
+struct ListWithCaret {
+    const char* what;
+    const char* text;
+    int caret;
+};
+
+void setList(const ListWithCaret& list) {
+    peek::SetMemoText("Memo1", list.text);
+    peek::SelectInMemo("Memo1", list.caret, 0);
+}
+
+TEST_F(Window, AnAppendLeavesTheCaretWhereTheUserPutIt) {
     sample(7, 8, 255);
-    peek::SetMemoText("Memo1", "first\n");
-    peek::SelectInMemo("Memo1", 2, 0);
+    press(keysym::Control_L);
+    const ListWithCaret rows[] = {
+        {"at the start", "first\nsecond\n", 0},
+        {"inside a line", "first\nsecond\n", 2},
+        {"between two lines", "first\nsecond\n", 6},
+        {"inside a typed last line", "first\nsecond", 9},
+    };
+    for (const ListWithCaret& row : rows) {
+        setList(row);
+        form->Timer2Timer();
+        form->Timer2Timer();
+        EXPECT_EQ(peek::MemoCaret("Memo1"), row.caret) << row.what;
+        EXPECT_EQ(peek::MemoSelection("Memo1"), "") << row.what;
+    }
+    // Typing goes where the caret is, not after the new lines.
+    peek::SetMemoText("Memo1", "first\nsecond\n");
+    peek::SelectInMemo("Memo1", 6, 0);
+    form->Timer2Timer();
+    peek::TypeInMemo("Memo1", "mine\n");
+    EXPECT_EQ(memo(), "first\nmine\nsecond\nX-7:Y-8 : #FF0000\n");
+}
+
+TEST_F(Window, ACaretAtTheEndFollowsTheNewLines) {
+    sample(7, 8, 255);
+    press(keysym::Control_L);
+    for (const char* text : {"", "first\n", "typed"}) {
+        peek::SetMemoText("Memo1", text);
+        peek::SelectInMemo("Memo1", static_cast<int>(std::string(text).size()), 0);
+        form->Timer2Timer();
+        form->Timer2Timer();
+        EXPECT_EQ(peek::MemoCaret("Memo1"), static_cast<int>(memo().size())) << text;
+    }
+    // Many more lines than the list shows: the newest is in view.
+    form->Button1Click();
+    constexpr int count = 30;
+    for (int i = 0; i < count; ++i) {
+        form->Timer2Timer();
+    }
+    const int first = peek::MemoFirstVisibleLine("Memo1");
+    EXPECT_GT(first, 0);
+    EXPECT_LT(count - 1, first + peek::MemoVisibleLineCount("Memo1"));
+}
+
+TEST_F(Window, AwayFromTheEndTheViewStaysWhereTheUserScrolledIt) {
+    sample(7, 8, 255);
+    press(keysym::Control_L);
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
+    struct Row {
+        const char* what;
+        int caret;
+        int firstLine;
+    };
+    const Row rows[] = {
+        {"caret and view at the start", 0, 0},
+        {"caret at the start, view further down", 0, 10},
+        {"caret and view in the middle", 7 * 20, 18},
+    };
+    for (const Row& row : rows) {
+        peek::SetMemoText("Memo1", text);
+        peek::SelectInMemo("Memo1", row.caret, 0);
+        peek::ScrollMemoTo("Memo1", row.firstLine);
+        ASSERT_EQ(peek::MemoFirstVisibleLine("Memo1"), row.firstLine) << row.what;
+        for (int i = 0; i < 5; ++i) {
+            form->Timer2Timer();
+        }
+        EXPECT_EQ(peek::MemoFirstVisibleLine("Memo1"), row.firstLine) << row.what;
+    }
+}
+
+// The RGB form of a white pixel far from the origin is wider than the list.
+TEST_F(Window, TheListNeverScrollsSideways) {
+    peek::CheckRadio("RadioButton4");
+    sample(1234, 1024, 0xFFFFFF);
+    press(keysym::Control_L);
+    const ListWithCaret rows[] = {
+        {"empty", "", 0},
+        {"a typed last line, caret at its end", "note", 4},
+        {"a typed last line, caret at its start", "note", 0},
+        {"caret inside a line", "first\nsecond\n", 8},
+    };
+    for (const ListWithCaret& row : rows) {
+        setList(row);
+        for (int i = 0; i < 3; ++i) {
+            form->Timer2Timer();
+        }
+        EXPECT_EQ(peek::MemoScrolledAcross("Memo1"), 0) << row.what;
+    }
+}
+
+TEST_F(Window, UndoNeverTakesACapturedLine) {
+    sample(7, 8, 255);
+    const std::string line = "X-7:Y-8 : #FF0000\n";
+    peek::TypeInMemo("Memo1", "note\n");
     press(keysym::Control_L);
     form->Timer2Timer();
-    EXPECT_EQ(peek::MemoCaret("Memo1"), static_cast<int>(memo().size()));
+    form->Timer2Timer();
+    for (int i = 0; i < 3; ++i) {
+        peek::UndoInMemo("Memo1");
+    }
+    EXPECT_EQ(memo(), "note\n" + line + line);
+    // What the user types after the captures is theirs to undo.
+    peek::TypeInMemo("Memo1", "x");
+    ASSERT_EQ(memo(), "note\n" + line + line + "x");
+    peek::UndoInMemo("Memo1");
+    EXPECT_EQ(memo(), "note\n" + line + line);
 }
 
 TEST_F(Window, AHundredThousandCapturesKeepEveryLineInOrder) {

@@ -175,6 +175,7 @@ public:
         // A label fills itself with its parent's colour, so a repaint need not paint the form
         // beneath it first (an opaque paint event would skip the fill).
         widget_->setAutoFillBackground(true);
+        condenseToFit(scale(design.width));
         show();
     }
     std::string Caption() const override { return caption_; }
@@ -189,6 +190,26 @@ public:
     QWidget* widget() const { return widget_; }
 
 private:
+    // The places were made for faces that the stand-ins are wider than. A caption that its
+    // stand-in makes wider than its place is drawn condensed just enough to fit; the captions
+    // set later keep that face.
+    void condenseToFit(int width) {
+        widget_->setText(qText(caption_));
+        // The width the label asks for is the caption's, with what the style adds.
+        const int natural = widget_->sizeHint().width();
+        if (natural <= width) {
+            return;
+        }
+        QFont font = widget_->font();
+        for (int stretch = 100 * width / natural; stretch > 1; --stretch) {
+            font.setStretch(stretch);
+            widget_->setFont(font);
+            if (widget_->sizeHint().width() <= width) {
+                return;
+            }
+        }
+    }
+
     void show() {
         widget_->setText(qText(caption_));
         // The stand-in fonts are wider than the faces the sizes were made for; an auto-sized
@@ -312,28 +333,40 @@ public:
     }
 
     void AppendLine(const std::string& line) override {
-        QTextCursor user = widget_->textCursor();
+        const QTextCursor user = widget_->textCursor();
         const int anchor = user.anchor();
         const int position = user.position();
+        // A caret at the end follows the new lines; anywhere else, caret and view stay.
+        const bool follow = !user.hasSelection() && user.atEnd();
+        QScrollBar* across = widget_->horizontalScrollBar();
+        QScrollBar* down = widget_->verticalScrollBar();
+        const int left = across->value();
+        const int top = down->value();
         QTextDocument* document = widget_->document();
         // The last block is empty exactly when the text is empty or ends with a line break.
         const bool breakAfter = document->lastBlock().text().isEmpty();
+        // Ctrl+Z must never take a captured line away: an append leaves nothing to undo, as
+        // text that the Windows edit box replaces without undo does.
+        document->setUndoRedoEnabled(false);
         QTextCursor end(document);
         end.movePosition(QTextCursor::End);
         end.insertText(breakAfter ? qText(line) + u'\n' : u'\n' + qText(line));
-        if (anchor != position) {
-            // A selection that reached the end would have grown with the new text.
-            QTextCursor now = widget_->textCursor();
-            if (now.anchor() != anchor || now.position() != position) {
-                now.setPosition(anchor);
-                now.setPosition(position, QTextCursor::KeepAnchor);
-                widget_->setTextCursor(now);
-            }
+        document->setUndoRedoEnabled(true);
+        QTextCursor now = widget_->textCursor();
+        if (follow) {
+            now.movePosition(QTextCursor::End);
         } else {
-            user.movePosition(QTextCursor::End);
-            widget_->setTextCursor(user);
-            widget_->ensureCursorVisible();
+            // A selection that reached the end would have grown with the new text.
+            now.setPosition(anchor);
+            now.setPosition(position, QTextCursor::KeepAnchor);
         }
+        const QTextCursor was = widget_->textCursor();
+        if (now.anchor() != was.anchor() || now.position() != was.position()) {
+            widget_->setTextCursor(now);
+        }
+        down->setValue(follow ? down->maximum() : top);
+        // Never sideways by itself, even to a caret at the end of a long line.
+        across->setValue(left);
     }
     void Clear() override { widget_->clear(); }
     void Repaint() override { widget_->repaint(); }

@@ -67,19 +67,33 @@ struct Child {
     COLORREF text = 0;
 };
 
+// Drawn by the form (owner-drawn), so that a caption can be condensed.
 class Win32Label final : public TLabel {
 public:
     Win32Label(Win32Form& form, Child& child, const vcl::ComponentDesign& design);
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override;
     void Repaint() override { repaintNow(child_.window); }
+    // The places were made for faces that the stand-ins are wider than. A caption that its
+    // stand-in makes wider than its place is drawn condensed just enough to fit; the captions
+    // set later keep that condensing.
+    void condenseToFit();
     // Fits the width to the caption, as an auto-sized label does.
     void fit();
+    void paint(HDC dc, const RECT& area) const;
 
 private:
+    // Where each character of the text ends, from its start, in the face's own widths.
+    std::vector<int> ends(const std::wstring& text) const;
+    // The text's width in pixels as it is drawn.
+    int drawnWidth(const std::wstring& text) const;
+
     Win32Form& form_;
     Child& child_;
     std::string caption_;
+    // The caption is drawn at condensedTo / condensedFrom of its width.
+    int condensedTo_ = 1;
+    int condensedFrom_ = 1;
 };
 
 class Win32Edit final : public TEdit {
@@ -166,35 +180,68 @@ public:
         DWORD end = 0;
         SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                      reinterpret_cast<LPARAM>(&end));
-        const bool selected = start != end;
+        auto length = static_cast<DWORD>(GetWindowTextLengthW(edit));
+        // A caret at the end follows the new lines; anywhere else, caret and view stay.
+        const bool follow = start == end && end == length;
         // The last line is empty exactly when the text is empty or ends with a line break.
         auto lastLine = SendMessageW(edit, EM_GETLINECOUNT, 0, 0) - 1;
         auto lastStart = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0);
         const bool breakAfter =
             SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0) == 0;
         std::wstring text = breakAfter ? Wide(line) + L"\r\n" : L"\r\n" + Wide(line);
-        auto length = static_cast<WPARAM>(GetWindowTextLengthW(edit));
-        auto firstVisible = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
-        if (selected) {
-            // Appending moves the selection to the end; put it and the view back unseen.
-            SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-        }
+        const auto firstVisible = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+        const int left = scrolledAcross();
+        // Appending moves the caret to the end and scrolls to it; put both back unseen.
+        SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
         SendMessageW(edit, EM_SETSEL, length, static_cast<LPARAM>(length));
+        // Without undo: Ctrl+Z must never take a captured line away.
         SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-        if (selected) {
+        if (!follow) {
             SendMessageW(edit, EM_SETSEL, start, static_cast<LPARAM>(end));
             auto nowFirst = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
             SendMessageW(edit, EM_LINESCROLL, 0, firstVisible - nowFirst);
-            SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(edit, nullptr, TRUE);
-        } else {
-            SendMessageW(edit, EM_SCROLLCARET, 0, 0);
         }
+        scrollAcrossTo(left);
+        SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(edit, nullptr, TRUE);
     }
     void Clear() override { SetWindowTextW(child_.window, L""); }
     void Repaint() override { repaintNow(child_.window); }
 
 private:
+    // How far the view is scrolled to the right, in pixels: where the first character is drawn,
+    // left of the formatting rectangle.
+    int scrolledAcross() const {
+        HWND edit = child_.window;
+        if (GetWindowTextLengthW(edit) == 0) {
+            return 0;
+        }
+        RECT format{};
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        auto at = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+        return format.left - static_cast<short>(LOWORD(at));
+    }
+
+    // The edit control scrolls sideways in average character widths only: back to the start
+    // exactly, then as near to the pixel as those steps allow.
+    void scrollAcrossTo(int pixels) {
+        HWND edit = child_.window;
+        const int now = scrolledAcross();
+        if (now == pixels) {
+            return;
+        }
+        HDC dc = GetDC(edit);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+        const int step = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
+        SendMessageW(edit, EM_LINESCROLL, static_cast<WPARAM>(-(now / step + 1)), 0);
+        SendMessageW(edit, EM_LINESCROLL, static_cast<WPARAM>((pixels + step / 2) / step), 0);
+    }
+
     Child& child_;
 };
 
@@ -263,6 +310,19 @@ LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+// The edit box's own procedure, which the list's calls on.
+WNDPROC editProcedure = nullptr;
+
+// An edit box that finds nothing to undo still moves its caret to where it last undid, under
+// Wine; with nothing to undo, the list ignores Ctrl+Z, as it has nothing to do.
+LRESULT CALLBACK memoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    constexpr WPARAM ctrlZ = 0x1A;
+    if (message == WM_CHAR && wParam == ctrlZ && SendMessageW(window, EM_CANUNDO, 0, 0) == 0) {
+        return 0;
+    }
+    return CallWindowProcW(editProcedure, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -349,6 +409,7 @@ public:
 
     HWND window() const { return window_; }
     const Scale& scale() const { return scale_; }
+    HBRUSH formBrush() const { return formBrush_; }
 
     // The form's message handling; false to leave a message to DefWindowProc.
     bool handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -371,6 +432,16 @@ public:
                 SetBkMode(dc, TRANSPARENT);
                 result = reinterpret_cast<LRESULT>(formBrush_);
             }
+            return true;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            auto found = labelOf_.find(item->hwndItem);
+            if (found == labelOf_.end()) {
+                return false;
+            }
+            found->second->paint(item->hDC, item->rcItem);
+            result = TRUE;
             return true;
         }
         case WM_ERASEBKGND: {
@@ -560,9 +631,10 @@ private:
         const DWORD tabStop = design.tabStop ? WS_TABSTOP : 0;
         switch (design.kind) {
         case vcl::ComponentClass::Label: {
-            Child& child = makeChild(design, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, design.text);
+            Child& child = makeChild(design, L"STATIC", SS_OWNERDRAW, 0, design.text);
             auto label = std::make_unique<Win32Label>(*this, child, design);
             labels_.push_back(label.get());
+            labelOf_.emplace(child.window, label.get());
             component = std::move(label);
             break;
         }
@@ -606,6 +678,8 @@ private:
             Child& child = makeChild(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
             // No limit of the program's own on the list's length.
             SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
+            editProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                child.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProcedure)));
             SetWindowTextW(child.window, withCrLf(Wide(design.text)).c_str());
             component = std::make_unique<Win32Memo>(child);
             break;
@@ -678,6 +752,7 @@ public:
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
         for (Win32Label* label : labels_) {
+            label->condenseToFit();
             label->fit();
         }
         InvalidateRect(window_, nullptr, TRUE);
@@ -697,6 +772,7 @@ private:
     std::map<HWND, std::unique_ptr<Child>> children_;
     std::vector<Child*> ordered_;
     std::vector<Win32Label*> labels_;
+    std::map<HWND, Win32Label*> labelOf_;
     std::vector<const Win32Bevel*> bevels_;
     std::map<HWND, std::function<void()>> clicks_;
     std::map<UINT_PTR, std::function<void()>> ticks_;
@@ -733,21 +809,76 @@ void Win32Label::SetCaption(const std::string& caption) {
     fit();
 }
 
+std::vector<int> Win32Label::ends(const std::wstring& text) const {
+    std::vector<int> result(text.size());
+    if (text.empty()) {
+        return result;
+    }
+    HDC dc = GetDC(child_.window);
+    HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
+    SIZE size{};
+    GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr,
+                          result.data(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(child_.window, dc);
+    return result;
+}
+
+int Win32Label::drawnWidth(const std::wstring& text) const {
+    const std::vector<int> at = ends(text);
+    const int natural = at.empty() ? 0 : at.back();
+    return (natural * condensedTo_ + condensedFrom_ - 1) / condensedFrom_;
+}
+
+void Win32Label::condenseToFit() {
+    condensedTo_ = condensedFrom_ = 1;
+    const int width = form_.scale()(child_.design->width);
+    const int natural = drawnWidth(Wide(child_.design->text));
+    if (natural > width) {
+        condensedTo_ = width;
+        condensedFrom_ = natural;
+    }
+}
+
 void Win32Label::fit() {
     if (!child_.design->autoSize) {
         return;
     }
-    std::wstring text = Wide(caption_);
-    HDC dc = GetDC(child_.window);
-    HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(child_.window, dc);
     RECT area;
     GetClientRect(child_.window, &area);
-    SetWindowPos(child_.window, nullptr, 0, 0, extent.cx, area.bottom,
+    SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(Wide(caption_)), area.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Label::paint(HDC dc, const RECT& area) const {
+    FillRect(dc, &area, form_.formBrush());
+    const std::wstring text = Wide(caption_);
+    // Each character where the face's own widths put it; condensed, the whole run is scaled
+    // about the label's left edge, so the spaces between the characters stay even.
+    const std::vector<int> at = ends(text);
+    std::vector<int> advances(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        advances[i] = at[i] - (i == 0 ? 0 : at[i - 1]);
+    }
+    HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
+    SetTextColor(dc, child_.text);
+    SetBkMode(dc, TRANSPARENT);
+    const bool condensed = condensedTo_ != condensedFrom_;
+    const int mode = condensed ? SetGraphicsMode(dc, GM_ADVANCED) : GM_COMPATIBLE;
+    const float scale = static_cast<float>(condensedTo_) / static_cast<float>(condensedFrom_);
+    const XFORM transform{scale, 0, 0, 1, static_cast<float>(area.left) * (1 - scale), 0};
+    if (condensed) {
+        SetWorldTransform(dc, &transform);
+    }
+    RECT clip = area;
+    DPtoLP(dc, reinterpret_cast<POINT*>(&clip), 2);
+    ExtTextOutW(dc, area.left, area.top, ETO_CLIPPED, &clip, text.c_str(),
+                static_cast<UINT>(text.size()), advances.data());
+    if (condensed) {
+        ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+        SetGraphicsMode(dc, mode);
+    }
+    SelectObject(dc, old);
 }
 
 void Win32Bevel::Repaint() {
