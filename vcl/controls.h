@@ -68,8 +68,10 @@ public:
     static constexpr std::string_view ClassName = "TMemo";
 
     // Adds a line of its own at the end: followed by a line break when the text is empty or
-    // ends with one, else after a line break. The user's selection stays as it was; without
-    // one, the new line is shown.
+    // ends with one, else after a line break. The user's caret and selection stay where they
+    // are, and so does the view, except that a caret at the end of the text stays at the new
+    // end and the view follows it down. The view never scrolls sideways, and the line cannot
+    // be undone.
     virtual void AppendLine(const std::string& line) = 0;
     // Removes all lines.
     virtual void Clear() = 0;
