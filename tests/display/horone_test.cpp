@@ -448,11 +448,14 @@ TEST_F(Program, PastingPutsTheTextWhereTheCaretIs) {
 }
 
 TEST_F(Program, TheNewestLineStaysInViewWhileTheCaretIsAtTheEnd) {
-    // Long lines, more than the list shows, then short ones.
+    // Long lines, more than the list shows, then short ones: "X-1000:Y-1000 : R-255 G-255 B-255"
+    // and "X-60:Y-60 : 1".
+    showWindow(950, 950, 100, {255, 255, 255});
+    showWindow(50, 50, 100, {1, 0, 0});
     clickClient(122, 161);
     captureAt(1000, 1000, 1200ms);
     clickClient(15, 180);
-    captureAt(5, 5, 250ms);
+    captureAt(60, 60, 250ms);
     pause(100ms);
     std::vector<ListLine> shown = listLines(*shoot());
     ASSERT_GE(shown.size(), 3u);
@@ -462,7 +465,8 @@ TEST_F(Program, TheNewestLineStaysInViewWhileTheCaretIsAtTheEnd) {
 }
 
 TEST_F(Program, CapturesAfterATypedLineKeepTheStartOfEveryLineInView) {
-    // Lines wider than the list.
+    // Lines wider than the list: "X-1000:Y-1000 : R-255 G-255 B-255".
+    showWindow(950, 950, 100, {255, 255, 255});
     clickClient(122, 161);
     clickClient(60, 270);
     for (const char* key : {"n", "o", "t", "e"}) {
