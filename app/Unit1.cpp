@@ -76,7 +76,11 @@ void TForm1::FormCreate() {
 
 void TForm1::Timer1Timer() {
     TPoint point{0, 0};
-    screen::GetCursorPos(&point);
+    // Where the pointer can't be read (on another X screen, say), the window keeps showing the
+    // last place it could, rather than a sample of a place the pointer is not at.
+    if (!screen::GetCursorPos(&point)) {
+        return;
+    }
     Label2->SetCaption(std::to_string(point.X));
     Label3->SetCaption(std::to_string(point.Y));
     Label2->Repaint();
@@ -101,22 +105,20 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Timer2Timer() {
-    // Each move reads the pointer afresh, so keys held together add up within one tick.
+    // Each move reads the pointer afresh, so keys held together add up within one tick. A
+    // pointer that can't be read is not moved: a move from a made-up place would take it away
+    // from where the user has it.
     TPoint point{0, 0};
-    if (screen::GetKeyState(screen::VkLeft) < 0) {
-        screen::GetCursorPos(&point);
+    if (screen::GetKeyState(screen::VkLeft) < 0 && screen::GetCursorPos(&point)) {
         screen::SetCursorPos(point.X - 1, point.Y);
     }
-    if (screen::GetKeyState(screen::VkRight) < 0) {
-        screen::GetCursorPos(&point);
+    if (screen::GetKeyState(screen::VkRight) < 0 && screen::GetCursorPos(&point)) {
         screen::SetCursorPos(point.X + 1, point.Y);
     }
-    if (screen::GetKeyState(screen::VkUp) < 0) {
-        screen::GetCursorPos(&point);
+    if (screen::GetKeyState(screen::VkUp) < 0 && screen::GetCursorPos(&point)) {
         screen::SetCursorPos(point.X, point.Y - 1);
     }
-    if (screen::GetKeyState(screen::VkDown) < 0) {
-        screen::GetCursorPos(&point);
+    if (screen::GetKeyState(screen::VkDown) < 0 && screen::GetCursorPos(&point)) {
         screen::SetCursorPos(point.X, point.Y + 1);
     }
     // The right Ctrl key is asked for only while the left one is up.

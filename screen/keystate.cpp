@@ -3,12 +3,15 @@
 
 #include "screen.h"
 
+#include <algorithm>
 #include <array>
 
 namespace screen {
 namespace {
 
-std::array<bool, 256> keyDown{};
+// For each physical key that is down, the virtual key its press began (0 for none): the release
+// ends that one, whatever the release itself says.
+std::array<int, 256> pressedAs{};
 
 struct KeysymKey {
     std::uint32_t keysym;
@@ -34,24 +37,36 @@ int VirtualKeyFromKeysym(std::uint32_t keysym) {
     return 0;
 }
 
-void NoteKeyEvent(std::uint32_t keysym, bool pressed, bool autoRepeat) {
-    int key = VirtualKeyFromKeysym(keysym);
-    if (key == 0 || (!pressed && autoRepeat)) {
+void NoteKeyEvent(std::uint32_t physicalKey, std::uint32_t keysym, bool pressed, bool autoRepeat) {
+    if (physicalKey >= pressedAs.size() || autoRepeat) {
         return;
     }
-    keyDown[static_cast<unsigned>(key)] = pressed;
+    int& key = pressedAs[physicalKey];
+    if (!pressed) {
+        key = 0;
+    } else if (key == 0) {
+        key = VirtualKeyFromKeysym(keysym);
+    }
+}
+
+void NoteWindowActivated(const std::vector<HeldKey>& held) {
+    pressedAs.fill(0);
+    for (const HeldKey& key : held) {
+        NoteKeyEvent(key.physicalKey, key.keysym, true, false);
+    }
 }
 
 void NoteWindowDeactivated() {
-    keyDown.fill(false);
+    pressedAs.fill(0);
 }
 
 std::int16_t GetKeyState(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= static_cast<int>(keyDown.size())) {
+    if (virtualKey <= 0) {
         return 0;
     }
     // Windows sets the high-order bit for a key that is down.
-    return keyDown[static_cast<unsigned>(virtualKey)] ? std::int16_t{-128} : std::int16_t{0};
+    const bool down = std::find(pressedAs.begin(), pressedAs.end(), virtualKey) != pressedAs.end();
+    return down ? std::int16_t{-128} : std::int16_t{0};
 }
 
 } // namespace screen

@@ -6,8 +6,9 @@
 namespace screen {
 namespace {
 
-// One channel scaled to 0-255: wider channels keep their top bits, narrower ones are stretched
-// so that their maximum is 255.
+// One channel as the X server gives it in 8 bits: wider channels keep their top bits, and
+// narrower ones repeat their bits until 8 are filled (5 bits abcde: abcdeabc), as the server
+// expands a colour when it is asked for it.
 unsigned channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) {
         return 0;
@@ -18,8 +19,12 @@ unsigned channel(unsigned long pixel, unsigned long mask) {
     if (bits >= 8) {
         return static_cast<unsigned>(value >> (bits - 8));
     }
-    auto maximum = (1ul << bits) - 1;
-    return static_cast<unsigned>((value * 255 + maximum / 2) / maximum);
+    unsigned long repeated = 0;
+    int filled = 0;
+    for (; filled < 8; filled += bits) {
+        repeated = repeated << bits | value;
+    }
+    return static_cast<unsigned>(repeated >> (filled - 8));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Turns a pixel value of a TrueColor or DirectColor screen into a TColor, using the visual's
-// channel masks, so that 15-, 16-, 24-, 30- and 32-bit screens all give 8-bit channels. It knows
-// nothing of X connections.
+// channel masks, so that 15-, 16-, 24-, 30- and 32-bit screens all give the 8-bit channels that
+// the X server itself gives for that pixel. It knows nothing of X connections.
 #pragma once
 
 #include "colour/colour.h"

@@ -9,13 +9,13 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -112,6 +112,20 @@ protected:
         Window window = xsession::ShowColourWindow(display_, x, y, size, size, colour, managed);
         windows_.push_back(window);
         return window;
+    }
+
+    // Closes the window as its close button does.
+    void close() {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window_;
+        message.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        message.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window_, False, NoEventMask, &message);
+        XSync(display_, False);
     }
 
     // A point of the program's client area, in root coordinates.
@@ -510,6 +524,178 @@ TEST_F(Program, UndoAfterCapturesLeavesEveryCapturedLine) {
     }
 }
 
+// Num Lock or Shift changed while a keypad arrow is held changes what the key types; its release
+// still stops the pointer.
+TEST_F(Program, AKeypadArrowStopsWhenItIsReleased) {
+    if (underWine()) {
+        GTEST_SKIP() << "Wine turns the release into the virtual key of the new Num Lock state, "
+                        "so its own key state keeps VK_LEFT down";
+    }
+    clickClient(36, 39);
+    struct Row {
+        const char* what;
+        bool numLockBefore;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"Num Lock pressed while the arrow is held", false, "KP_Left"},
+        {"Shift let go while keypad 4 is held with Num Lock on", true, "KP_4"},
+    };
+    for (const Row& row : rows) {
+        xsession::MoveTo(400, 600);
+        if (row.numLockBefore) {
+            tap("Num_Lock");
+            xsession::KeyDown(display_, "Shift_L");
+        }
+        xsession::KeyDown(display_, row.key);
+        pause(350ms);
+        if (row.numLockBefore) {
+            xsession::KeyUp(display_, "Shift_L");
+        } else {
+            tap("Num_Lock");
+        }
+        xsession::KeyUp(display_, row.key);
+        // Num Lock off again, as the other tests expect it.
+        tap("Num_Lock");
+        pause(150ms);
+        const Point stopped = pointer();
+        EXPECT_LT(stopped.x, 400) << row.what << ": the held key did not move the pointer";
+        pause(500ms);
+        EXPECT_EQ(pointer().x, stopped.x) << row.what << ": the pointer goes on moving";
+    }
+}
+
+// A key already held when the user clicks the window counts at once, as it does on Windows.
+TEST_F(Program, AKeyHeldWhileTheWindowIsClickedCountsAtOnce) {
+    Window other = showWindow(300, 100, 200, {10, 200, 10}, true);
+    ASSERT_TRUE(xsession::WaitFor([&] { return xsession::ActiveWindow(display_) == other; }))
+        << "the other window did not become active";
+    xsession::KeyDown(display_, "Right");
+    pause(100ms);
+    // Well before the server repeats the held key, which would count as a press.
+    moveToClient(36, 39);
+    xsession::Click();
+    const Point clicked = pointer();
+    pause(300ms);
+    const Point after = pointer();
+    xsession::KeyUp(display_, "Right");
+    EXPECT_GE(after.x - clicked.x, 2);
+    EXPECT_EQ(after.y, clicked.y);
+}
+
+// The program on an X server of the test's own, with openbox: a screen of another depth, or two
+// screens.
+class OwnServer : public Program {
+protected:
+    void SetUp() override {
+        if (underWine()) {
+            GTEST_SKIP() << "the Wine prefix keeps its desktop and clipboard on the display it "
+                            "started on";
+        }
+    }
+
+    void startOn(const std::vector<std::string>& screens) {
+        server_ = std::make_unique<xsession::PrivateServer>(screens);
+        ASSERT_TRUE(server_->ready()) << "no private X server";
+        const char* display = std::getenv("DISPLAY");
+        previousDisplay_ = display != nullptr ? display : "";
+        // The program, openbox and the tools all go to its first screen.
+        setenv("DISPLAY", (server_->name() + ".0").c_str(), 1);
+        windowManager_ = std::make_unique<xsession::Program>(
+            std::vector<std::string>{"openbox", "--sm-disable"});
+        Display* check = XOpenDisplay(nullptr);
+        ASSERT_NE(check, nullptr);
+        const bool managed = xsession::WaitFor([check] {
+            return xsession::HasProperty(check, DefaultRootWindow(check),
+                                         "_NET_SUPPORTING_WM_CHECK");
+        });
+        XCloseDisplay(check);
+        ASSERT_TRUE(managed) << "openbox did not start";
+        start({});
+    }
+
+    void TearDown() override {
+        Program::TearDown();
+        display_ = nullptr;
+        windowManager_.reset();
+        server_.reset();
+        if (!previousDisplay_.empty()) {
+            setenv("DISPLAY", previousDisplay_.c_str(), 1);
+        }
+    }
+
+    std::unique_ptr<xsession::PrivateServer> server_;
+    std::unique_ptr<xsession::Program> windowManager_;
+    std::string previousDisplay_;
+};
+
+// Screens of 15, 16 and 30 bits hold colours that 24 bits name otherwise: the program shows the
+// colour that the server itself gives for the pixel.
+class ScreenDepth : public OwnServer, public testing::WithParamInterface<int> {};
+
+TEST_P(ScreenDepth, ShowsTheColourTheServerGivesForThePixel) {
+    ASSERT_NO_FATAL_FAILURE(startOn({"640x480x" + std::to_string(GetParam())}));
+    const Colormap colours = DefaultColormap(display_, DefaultScreen(display_));
+    for (const char* name : {"#84C2E6", "#123456", "#FFFFFF"}) {
+        XColor colour{};
+        ASSERT_TRUE(XParseColor(display_, colours, name, &colour));
+        ASSERT_TRUE(XAllocColor(display_, colours, &colour));
+        XSetWindowBackground(display_, root_, colour.pixel);
+        XClearWindow(display_, root_);
+        XQueryColor(display_, colours, &colour);
+        XSync(display_, False);
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "#%02X%02X%02X", colour.red >> 8,
+                      colour.green >> 8, colour.blue >> 8);
+        clickClient(90, 162); // Clear
+        captureAt(10, 10, 250ms);
+        std::vector<std::string> copied = lines(copyList());
+        ASSERT_FALSE(copied.empty()) << name;
+        EXPECT_EQ(copied[0], std::string("X-10:Y-10 : ") + expected) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ScreenDepth, testing::Values(15, 16, 24, 30),
+                         [](const testing::TestParamInfo<int>& depth) {
+                             return "depth" + std::to_string(depth.param);
+                         });
+
+TEST_F(OwnServer, AScreenOfPaletteColoursIsRefusedInOneLine) {
+    xsession::PrivateServer server({"640x480x8"});
+    ASSERT_TRUE(server.ready());
+    xsession::Program program(command(), {"DISPLAY=" + server.name()});
+    EXPECT_EQ(program.WaitForExit(5s), 1);
+    const std::string said = program.Stderr();
+    EXPECT_EQ(said,
+              "horone: the X screen has 8-bit colour; horone needs a screen of 15 bits or more\n")
+        << said.size() << " bytes, beginning " << said.substr(0, 200);
+}
+
+// With the pointer on the display's other X screen there is no place on this one to show or to
+// move from: the window keeps its last sample, Ctrl adds that, and the arrows leave the pointer
+// where it is.
+TEST_F(OwnServer, ThePointerOnAnotherScreenIsLeftAlone) {
+    ASSERT_NO_FATAL_FAILURE(startOn({"800x600x24", "800x600x24"}));
+    showWindow(50, 50, 100, {18, 52, 86});
+    clickClient(36, 39);
+    xsession::MoveTo(60, 60);
+    pause(200ms);
+    xsession::MoveToScreen(1, 300, 300);
+    pause(200ms);
+    xsession::HoldKey(display_, "Control_L", 250ms);
+    xsession::HoldKey(display_, "Right", 350ms);
+    int screen = -1;
+    const Point at = xsession::PointerPosition(display_, &screen);
+    EXPECT_EQ(screen, 1);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 300);
+    std::vector<std::string> copied = lines(copyList());
+    ASSERT_FALSE(copied.empty());
+    for (const std::string& line : copied) {
+        EXPECT_EQ(line, "X-60:Y-60 : #123456");
+    }
+}
+
 // At twice the usual pixels per inch.
 class ScaledProgram : public Program {
 protected:
@@ -539,18 +725,48 @@ TEST_F(ScaledProgram, TheWindowScalesAndSamplingStaysInScreenPixels) {
 }
 
 TEST_F(Program, ClosingTheWindowEndsTheProgram) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window_;
-    close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window_, False, NoEventMask, &close);
-    XSync(display_, False);
+    close();
     EXPECT_EQ(program_->WaitForExit(5s), 0);
     EXPECT_EQ(program_->Stderr(), "");
 }
+
+// Started from a terminal as root, through sudo or su, from a desktop entry, or on a desktop of
+// another kind, a normal start, use and close prints nothing at all.
+struct StartedFrom {
+    const char* what;
+    std::vector<std::string> environment;
+};
+
+class QuietStart : public Program, public testing::WithParamInterface<StartedFrom> {
+protected:
+    void SetUp() override { start(GetParam().environment); }
+};
+
+TEST_P(QuietStart, ANormalStartUseAndClosePrintNothing) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    clickClient(36, 39);
+    captureAt(60, 60, 250ms);
+    xsession::HoldKey(display_, "Right", 250ms);
+    close();
+    EXPECT_EQ(program_->WaitForExit(5s), 0);
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, QuietStart,
+    testing::Values(
+        StartedFrom{"no_runtime_folder", {"XDG_RUNTIME_DIR"}},
+        // sudo keeps the user's XDG_RUNTIME_DIR, which is not root's; Qt says the same of a
+        // folder that others may write to.
+        StartedFrom{"runtime_folder_not_private", {"XDG_RUNTIME_DIR=/tmp/.X11-unix"}},
+        StartedFrom{"runtime_folder_gone", {"XDG_RUNTIME_DIR=/nonexistent/run/user/1000"}},
+        StartedFrom{"no_session_bus",
+                    {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "XDG_RUNTIME_DIR"}},
+        StartedFrom{
+            "a_wayland_desktop",
+            {"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-9"}},
+        StartedFrom{"little_but_a_display", {"HOME", "USER", "LANG", "XDG_RUNTIME_DIR"}}),
+    [](const testing::TestParamInfo<StartedFrom>& row) { return std::string(row.param.what); });
 
 // The program and an X server of its own, which the test can take away.
 class DisplayLost : public testing::Test {
@@ -559,26 +775,13 @@ protected:
         if (underWine()) {
             GTEST_SKIP() << "how Wine ends when its display goes is Wine's own";
         }
-        int number = 50;
-        while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) {
-            ++number;
-        }
-        // Built in two steps: GCC 12 warns wrongly about ":" + std::to_string(…).
-        name_ = ":";
-        name_ += std::to_string(number);
-        server_ = std::make_unique<xsession::Program>(std::vector<std::string>{
-            "Xvfb", name_, "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        ASSERT_TRUE(xsession::WaitFor([this] {
-            Display* display = XOpenDisplay(name_.c_str());
-            if (display != nullptr) {
-                XCloseDisplay(display);
-            }
-            return display != nullptr;
-        })) << "no private X server";
+        server_ = std::make_unique<xsession::PrivateServer>(std::vector<std::string>{"640x480x24"});
+        ASSERT_TRUE(server_->ready()) << "no private X server";
+        name_ = server_->name();
     }
 
     std::string name_;
-    std::unique_ptr<xsession::Program> server_;
+    std::unique_ptr<xsession::PrivateServer> server_;
 };
 
 TEST_F(DisplayLost, WhileRunningTheProgramEndsWithOneLine) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The X11 screen services against a real X server: windows of known colours made by the test,
 // the pointer moved from outside, points off the screen, a primary monitor away from the root's
-// origin, and what many reads leave behind.
+// origin, what many reads leave behind, and the colours of screens of every depth.
 #include "colour/colour.h"
+#include "screen/pixel.h"
 #include "screen/screen.h"
 #include "screen/screen_x11.h"
 
@@ -16,6 +17,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -352,3 +354,51 @@ TEST_F(X11Screen, RandomPointsReadInvalidExactlyOffTheScreen) {
 }
 
 } // namespace
+
+// What the X server says each pixel value of a screen is, against what the decoder makes of
+// it: every value of every channel, on a server of each depth that the program reads.
+class ServerColours : public testing::TestWithParam<int> {};
+
+TEST_P(ServerColours, EveryChannelValueDecodesToTheServersColour) {
+    const int depth = GetParam();
+    xsession::PrivateServer server({"320x240x" + std::to_string(depth)});
+    ASSERT_TRUE(server.ready()) << "no X server of depth " << depth;
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(display, nullptr);
+    const int number = DefaultScreen(display);
+    ASSERT_EQ(DefaultDepth(display, number), depth);
+    Visual* visual = DefaultVisual(display, number);
+    const screen::PixelMasks masks{visual->red_mask, visual->green_mask, visual->blue_mask};
+    int checked = 0;
+    int wrong = 0;
+    for (unsigned long mask : {masks.red, masks.green, masks.blue}) {
+        const int shift = std::countr_zero(mask);
+        const unsigned long count = (mask >> shift) + 1;
+        std::vector<XColor> colours(count);
+        for (unsigned long value = 0; value < count; ++value) {
+            colours[value].pixel = value << shift;
+        }
+        XQueryColors(display, DefaultColormap(display, number), colours.data(),
+                     static_cast<int>(count));
+        for (const XColor& said : colours) {
+            const TColor expected = rgb(said.red >> 8, said.green >> 8, said.blue >> 8);
+            const TColor decoded = screen::DecodePixel(said.pixel, masks);
+            ++checked;
+            if (decoded != expected && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel 0x" << std::hex << said.pixel << " decodes to "
+                              << ColorHtmlText(decoded) << ", the server says "
+                              << ColorHtmlText(expected);
+            }
+        }
+    }
+    XCloseDisplay(display);
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+    // 5, 6 and 5 bits at depth 16, 8 each at 24, 10 each at 30.
+    const int perDepth = depth == 15 ? 96 : depth == 16 ? 128 : depth == 24 ? 768 : 3072;
+    EXPECT_EQ(checked, perDepth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ServerColours, testing::Values(15, 16, 24, 30),
+                         [](const testing::TestParamInfo<int>& depth) {
+                             return "depth" + std::to_string(depth.param);
+                         });

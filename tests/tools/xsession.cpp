@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
@@ -65,6 +66,11 @@ void MoveTo(int x, int y) {
     run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void MoveToScreen(int screen, int x, int y) {
+    run("xdotool mousemove --screen " + std::to_string(screen) + " " + std::to_string(x) + " " +
+        std::to_string(y));
+}
+
 void Click() {
     run("xdotool click 1");
 }
@@ -113,7 +119,7 @@ Rgb Screenshot::at(int x, int y) const {
             static_cast<unsigned>(pixel & 0xFF)};
 }
 
-Point PointerPosition(Display* display) {
+Point PointerPosition(Display* display, int* screen) {
     Window root = 0;
     Window child = 0;
     Point at;
@@ -122,6 +128,14 @@ Point PointerPosition(Display* display) {
     unsigned buttons = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &at.x, &at.y, &windowX,
                   &windowY, &buttons);
+    if (screen != nullptr) {
+        *screen = -1;
+        for (int i = 0; i < ScreenCount(display); ++i) {
+            if (RootWindow(display, i) == root) {
+                *screen = i;
+            }
+        }
+    }
     return at;
 }
 
@@ -168,11 +182,18 @@ Program::Program(const std::vector<std::string>& command,
     pid_ = fork();
     if (pid_ == 0) {
         dup2(stderrFile, 2);
+        // What programs print on standard output (openbox's notes) is no test's business.
+        int nothing = open("/dev/null", O_WRONLY);
+        dup2(nothing, 1);
         // Qt asks for a private runtime folder and says so where it has none.
         setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
         for (const std::string& entry : extraEnvironment) {
             auto equals = entry.find('=');
-            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            if (equals == std::string::npos) {
+                unsetenv(entry.c_str());
+            } else {
+                setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            }
         }
         execvp(arguments[0], arguments.data());
         _exit(127);
@@ -211,6 +232,31 @@ std::string Program::Stderr() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+PrivateServer::PrivateServer(const std::vector<std::string>& screens,
+                             const std::vector<std::string>& options) {
+    int number = 50;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) {
+        ++number;
+    }
+    // Built in two steps: GCC 12 warns wrongly about ":" + std::to_string(…).
+    name_ = ":";
+    name_ += std::to_string(number);
+    std::vector<std::string> command{"Xvfb", name_, "-noreset", "-nolisten", "tcp"};
+    command.insert(command.end(), options.begin(), options.end());
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        command.insert(command.end(), {"-screen", std::to_string(i), screens[i]});
+    }
+    server_ = std::make_unique<Program>(command);
+    ready_ = WaitFor([this] {
+        Display* display = XOpenDisplay(name_.c_str());
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+        return display != nullptr;
+    });
 }
 
 namespace {

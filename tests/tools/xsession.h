@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -23,8 +24,10 @@ void HoldKey(Display* display, const char* keysym, std::chrono::milliseconds tim
 // A short press with Ctrl held, as for Ctrl+A.
 void CtrlTap(Display* display, const char* keysym);
 
-// xdotool: moves the pointer to a root position, clicks the left button where it is.
+// xdotool: moves the pointer to a root position (of the X screen given, else of the default
+// one), clicks the left button where it is.
 void MoveTo(int x, int y);
+void MoveToScreen(int screen, int x, int y);
 void Click();
 
 // The clipboard's text as xclip reads it; empty while nothing owns the clipboard.
@@ -62,8 +65,8 @@ struct Point {
     int x = 0;
     int y = 0;
 };
-// Where the pointer is, in root coordinates.
-Point PointerPosition(Display* display);
+// Where the pointer is, in root coordinates of the X screen it is on, and which screen that is.
+Point PointerPosition(Display* display, int* screen = nullptr);
 
 // A window of one colour, mapped on top and painted when this returns. Unmanaged ones lie above
 // everything and take no focus; a managed one is placed and focused by the window manager.
@@ -78,7 +81,7 @@ bool WaitFor(const std::function<bool()>& condition,
 class Program {
 public:
     // command: the program and its arguments; extraEnvironment: NAME=value entries added to
-    // the program's environment.
+    // the program's environment, and NAME entries taken out of it.
     explicit Program(const std::vector<std::string>& command,
                      const std::vector<std::string>& extraEnvironment = {});
     ~Program();
@@ -96,6 +99,23 @@ private:
     int status_ = -1;
     std::string stderrPath_;
     std::string runtimeDir_;
+};
+
+// An X server of a test's own, on a free display number, with the given screens
+// ("800x600x16" each), ready when the constructor returns; gone with the object.
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::vector<std::string>& screens,
+                           const std::vector<std::string>& options = {});
+    // ":51" and so on.
+    const std::string& name() const { return name_; }
+    bool ready() const { return ready_; }
+    Program& process() { return *server_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<Program> server_;
+    bool ready_ = false;
 };
 
 // The top-level client window of a process (by _NET_WM_PID), or 0.

@@ -14,6 +14,10 @@ bool down(int key) {
     return screen::GetKeyState(key) < 0;
 }
 
+void note(std::uint32_t keysym, bool pressed, bool autoRepeat = false) {
+    screen::NoteKeyEvent(keysym::keyOf(keysym), keysym, pressed, autoRepeat);
+}
+
 class KeyState : public testing::Test {
 protected:
     void SetUp() override { screen::NoteWindowDeactivated(); }
@@ -42,38 +46,38 @@ TEST_F(KeyState, KeysymsMapToTheirVirtualKeys) {
 
 TEST_F(KeyState, DownFromPressToRelease) {
     EXPECT_FALSE(down(screen::VkRight));
-    screen::NoteKeyEvent(keysym::Right, true, false);
+    note(keysym::Right, true);
     EXPECT_TRUE(down(screen::VkRight));
     EXPECT_FALSE(down(screen::VkLeft));
-    screen::NoteKeyEvent(keysym::Right, false, false);
+    note(keysym::Right, false);
     EXPECT_FALSE(down(screen::VkRight));
 }
 
 TEST_F(KeyState, AutoRepeatKeepsTheKeyDown) {
-    screen::NoteKeyEvent(keysym::Down, true, false);
+    note(keysym::Down, true);
     for (int i = 0; i < 3; ++i) {
-        screen::NoteKeyEvent(keysym::Down, false, true);
+        note(keysym::Down, false, true);
         EXPECT_TRUE(down(screen::VkDown));
-        screen::NoteKeyEvent(keysym::Down, true, true);
+        note(keysym::Down, true, true);
         EXPECT_TRUE(down(screen::VkDown));
     }
-    screen::NoteKeyEvent(keysym::Down, false, false);
+    note(keysym::Down, false);
     EXPECT_FALSE(down(screen::VkDown));
 }
 
 TEST_F(KeyState, LeftAndRightControlAreApart) {
-    screen::NoteKeyEvent(keysym::Control_R, true, false);
+    note(keysym::Control_R, true);
     EXPECT_TRUE(down(screen::VkRControl));
     EXPECT_FALSE(down(screen::VkLControl));
-    screen::NoteKeyEvent(keysym::Control_L, true, false);
-    screen::NoteKeyEvent(keysym::Control_R, false, false);
+    note(keysym::Control_L, true);
+    note(keysym::Control_R, false);
     EXPECT_TRUE(down(screen::VkLControl));
     EXPECT_FALSE(down(screen::VkRControl));
 }
 
 TEST_F(KeyState, AllUpOnceTheWindowIsDeactivated) {
     for (auto keysym : {keysym::Left, keysym::Up, keysym::Control_L, keysym::Control_R}) {
-        screen::NoteKeyEvent(keysym, true, false);
+        note(keysym, true);
     }
     screen::NoteWindowDeactivated();
     for (int key : {screen::VkLeft, screen::VkUp, screen::VkLControl, screen::VkRControl}) {
@@ -81,9 +85,58 @@ TEST_F(KeyState, AllUpOnceTheWindowIsDeactivated) {
     }
 }
 
+// Num Lock or Shift pressed while a keypad key is held changes what the key types: its release
+// still ends what its press began.
+TEST_F(KeyState, AKeysReleaseEndsWhatItsPressBegan) {
+    struct Row {
+        const char* what;
+        std::uint32_t press;
+        std::uint32_t release;
+    };
+    const Row rows[] = {
+        {"keypad 4 pressed as an arrow, released as a digit", keysym::KP_Left, keysym::KP_4},
+        {"keypad 4 pressed as a digit, released as an arrow", keysym::KP_4, keysym::KP_Left},
+        {"an arrow pressed and released as itself", keysym::KP_Left, keysym::KP_Left},
+    };
+    for (const Row& row : rows) {
+        screen::NoteWindowDeactivated();
+        note(row.press, true);
+        EXPECT_EQ(down(screen::VkLeft), row.press == keysym::KP_Left) << row.what;
+        note(row.release, false);
+        EXPECT_FALSE(down(screen::VkLeft)) << row.what;
+    }
+}
+
+TEST_F(KeyState, TwoKeysOfOneVirtualKeyAreDownUntilBothAreUp) {
+    note(keysym::Left, true);
+    note(keysym::KP_Left, true);
+    note(keysym::KP_4, false);
+    EXPECT_TRUE(down(screen::VkLeft));
+    note(keysym::Left, false);
+    EXPECT_FALSE(down(screen::VkLeft));
+}
+
+TEST_F(KeyState, KeysHeldAsTheWindowBecomesActiveAreDown) {
+    note(keysym::Up, true);
+    screen::NoteWindowActivated({{keysym::keyOf(keysym::Control_L), keysym::Control_L},
+                                 {keysym::keyOf(keysym::Right), keysym::Right},
+                                 {keysym::keyOf(keysym::KP_4), keysym::KP_4}});
+    EXPECT_TRUE(down(screen::VkLControl));
+    EXPECT_TRUE(down(screen::VkRight));
+    // What was down before is forgotten; a keypad digit is no arrow.
+    EXPECT_FALSE(down(screen::VkUp));
+    EXPECT_FALSE(down(screen::VkLeft));
+    note(keysym::Right, false);
+    EXPECT_FALSE(down(screen::VkRight));
+    EXPECT_TRUE(down(screen::VkLControl));
+}
+
 TEST_F(KeyState, UntrackedAndOutOfRangeKeysReadUp) {
-    screen::NoteKeyEvent(keysym::c, true, false);
-    for (int key : {0, int{'C'}, 0x11, 255, 256, -1, 100000}) {
+    note(keysym::c, true);
+    // Key codes are below 256.
+    screen::NoteKeyEvent(256, keysym::Left, true, false);
+    screen::NoteKeyEvent(100000, keysym::Left, true, false);
+    for (int key : {0, int{'C'}, 0x11, screen::VkLeft, 255, 256, -1, 100000}) {
         EXPECT_EQ(screen::GetKeyState(key), 0) << key;
     }
 }

@@ -30,8 +30,10 @@ TEST(DecodePixel, GivesEightBitChannelsForEveryDepth) {
         {"32-bit ignores alpha", 0xFF123456, depth24, 0x563412},
         {"16-bit white", 0xFFFF, depth16, 0xFFFFFF},
         {"16-bit pure red", 0xF800, depth16, 0x0000FF},
-        // Red 16/31, green 32/63, blue 8/31, each stretched and rounded to 0-255.
+        // Red 16/31, green 32/63, blue 8/31, each with its bits repeated to fill eight.
         {"16-bit mid values", (16ul << 11) | (32ul << 5) | 8ul, depth16, 0x428284},
+        // #84C3E7 is what the server says of this pixel; scaling and rounding would give #84C2E6.
+        {"16-bit where rounding is off by one", 0x861C, depth16, 0xE7C384},
         {"15-bit white", 0x7FFF, depth15, 0xFFFFFF},
         {"30-bit keeps the top eight bits", (0x200ul << 20) | (0x100ul << 10) | 0x3FFul, depth30,
          0xFF4080},

@@ -22,7 +22,7 @@
 namespace {
 
 void press(std::uint32_t keysym) {
-    screen::NoteKeyEvent(keysym, true, false);
+    screen::NoteKeyEvent(keysym::keyOf(keysym), keysym, true, false);
 }
 
 class Window : public testing::Test {
@@ -116,16 +116,24 @@ TEST_F(Window, PositionsLeftOfAndAboveThePrimaryMonitorAreNegative) {
     EXPECT_EQ(Fake().pixelReads.back().Y, -1200);
 }
 
-TEST_F(Window, AnUnreadablePointerSamplesTheOrigin) {
-    Fake().pointer = {40, 50};
+TEST_F(Window, AnUnreadablePointerLeavesTheLastSampleShown) {
+    sample(40, 50, 49087);
     Fake().pointerReadable = false;
-    Fake().pixel = [](int x, int y) {
-        return x == 0 && y == 0 ? 255 : 0;
+    Fake().pixel = [](int, int) {
+        return 255;
     };
     form->Timer1Timer();
-    EXPECT_EQ(form->Label2->Caption(), "0");
-    EXPECT_EQ(form->Label3->Caption(), "0");
-    EXPECT_EQ(form->Edit6->Text(), "#FF0000");
+    EXPECT_EQ(form->Label2->Caption(), "40");
+    EXPECT_EQ(form->Label3->Caption(), "50");
+    EXPECT_EQ(form->Panel1->Color(), 49087);
+    EXPECT_EQ(form->Edit1->Text(), "49087");
+    EXPECT_EQ(form->Edit6->Text(), "#BFBF00");
+    // Nothing was read of a place the pointer is not at.
+    EXPECT_EQ(Fake().pixelReads.size(), 1u);
+    // Ctrl adds the last sample.
+    press(keysym::Control_L);
+    form->Timer2Timer();
+    EXPECT_EQ(memo(), "X-40:Y-50 : #BFBF00\n");
 }
 
 TEST_F(Window, ARepeatedSampleKeepsTheSelectionInATextBox) {
@@ -266,17 +274,13 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(Window, AnUnreadablePointerMovesFromTheOrigin) {
+TEST_F(Window, AnUnreadablePointerIsNotMoved) {
     Fake().pointer = {10, 10};
     Fake().pointerReadable = false;
     press(keysym::Right);
     press(keysym::Down);
     form->Timer2Timer();
-    ASSERT_EQ(Fake().moves.size(), 2u);
-    EXPECT_EQ(Fake().moves[0].X, 1);
-    EXPECT_EQ(Fake().moves[0].Y, 0);
-    EXPECT_EQ(Fake().moves[1].X, 0);
-    EXPECT_EQ(Fake().moves[1].Y, 1);
+    EXPECT_TRUE(Fake().moves.empty());
 }
 
 TEST_F(Window, EitherControlKeyCapturesOneLinePerTick) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStyleFactory>
 
@@ -26,9 +27,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            // On X11 the native virtual key is the keysym.
-            screen::NoteKeyEvent(key->nativeVirtualKey(), event->type() == QEvent::KeyPress,
-                                 key->isAutoRepeat());
+            // On X11 the native scan code is the key code, and the native virtual key the
+            // keysym.
+            screen::NoteKeyEvent(key->nativeScanCode(), key->nativeVirtualKey(),
+                                 event->type() == QEvent::KeyPress, key->isAutoRepeat());
         }
         return QObject::eventFilter(watched, event);
     }
@@ -59,10 +61,16 @@ QtMessageHandler qtMessages = nullptr;
 
 // Qt says in two lines that the X server went away, then ends the program through its exit
 // handlers while other connections are broken too. One line, and out.
+//
+// Where XDG_RUNTIME_DIR is unset or not the user's own (a terminal as root, sudo, su), Qt says so
+// at every start. The program keeps nothing there, so there is nothing for the user to do.
 void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("X11 connection broke"))) {
         std::fprintf(stderr, "%s: the connection to the X display was lost\n", programName());
         std::_Exit(1);
+    }
+    if (message.startsWith(QLatin1String("QStandardPaths: "))) {
+        return;
     }
     qtMessages(type, context, message);
 }
@@ -98,11 +106,20 @@ void TApplication::Initialize() {
         if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
             qputenv("QT_XCB_NO_MITSHM", "1");
         }
-        // Qt would abort with many lines where no display can be opened.
-        if (!vcl::CanOpenXDisplay()) {
+        // Qt would abort with many lines where no display can be opened, and paint nothing but
+        // warnings, many a second, on a screen of palette colours.
+        const vcl::XDisplayCheck display = vcl::CheckXDisplay();
+        if (!display.opened) {
             const char* name = std::getenv("DISPLAY");
             std::fprintf(stderr, "%s: cannot open the X display %s\n", programName(),
                          name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)");
+            std::exit(1);
+        }
+        if (display.depth < 15 || !display.trueColour) {
+            std::fprintf(stderr,
+                         "%s: the X screen has %d-bit colour; %s needs a screen of 15 bits or "
+                         "more\n",
+                         programName(), display.depth, programName());
             std::exit(1);
         }
     }
@@ -111,12 +128,17 @@ void TApplication::Initialize() {
     QApplication::setStyle(QStyleFactory::create("Windows"));
     substituteFonts();
     impl_->application->installEventFilter(&impl_->keys);
-    // A window that is not active sees no releases, so its keys read up.
+    // A window that is not active sees no releases, so its keys read up; one that becomes
+    // active starts from the keys held then, as the user clicked it or switched to it.
     QObject::connect(impl_->application.get(), &QGuiApplication::applicationStateChanged,
                      [](Qt::ApplicationState state) {
                          if (state != Qt::ApplicationActive) {
                              screen::NoteWindowDeactivated();
+                             return;
                          }
+                         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+                         screen::NoteWindowActivated(
+                             vcl::HeldKeys(x11 != nullptr ? x11->display() : nullptr));
                      });
 }
 

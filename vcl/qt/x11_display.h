@@ -1,10 +1,29 @@
 // SPDX-License-Identifier: MIT
-// Whether an X display can be opened at all, asked before Qt tries; apart from the rest of the
-// backend because Xlib's macros clash with Qt's names.
+// What the backend asks of the X server through Xlib: before Qt opens the display, whether it can
+// be opened at all and whether its screen has colours the program can read; later, which keys
+// are held. Apart from the rest of the backend because Xlib's macros clash with Qt's names.
 #pragma once
+
+#include "screen/keystate.h"
+
+#include <vector>
+
+struct _XDisplay;
 
 namespace vcl {
 
-bool CanOpenXDisplay();
+struct XDisplayCheck {
+    bool opened = false;
+    // Bits per pixel of the default screen's default visual.
+    int depth = 0;
+    // Its pixels are red, green and blue values, not indexes into a palette.
+    bool trueColour = false;
+};
+
+XDisplayCheck CheckXDisplay();
+
+// The keys that are down on the keyboard now, each with what it types with the modifiers and
+// Num Lock as they are; none without a display.
+std::vector<screen::HeldKey> HeldKeys(_XDisplay* display);
 
 } // namespace vcl
