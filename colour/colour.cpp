@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "colour.h"
 
-#include "screen/screen.h"
-
 #include <charconv>
 
 namespace {
@@ -22,7 +20,7 @@ TColor ResolveColor(TColor c) {
         return c;
     }
     // COLORREF values never use the top byte, so they fit a non-negative TColor.
-    return static_cast<TColor>(screen::GetSysColor(static_cast<int>(c & 0xFF)));
+    return static_cast<TColor>(SystemColor(static_cast<int>(c & 0xFF)));
 }
 
 unsigned RedChannel(TColor c) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The operating system's services that the program uses: read and move the pointer, read the
-// state of a key, read one pixel of the screen, and the RGB values of system colours. One backend
-// per platform implements them; none reports a failure beyond what each result says.
+// state of a key, read one pixel of the screen. One backend per platform implements them; none
+// reports a failure beyond what each result says.
 #pragma once
 
 #include "colour/colour.h"
@@ -36,7 +36,5 @@ bool SetCursorPos(int x, int y);
 std::int16_t GetKeyState(int virtualKey);
 // The colour of one screen pixel, ClrInvalid where the screen can't be read there.
 TColor GetScreenPixel(int x, int y);
-// The RGB value of a system colour; 0 for an index the platform doesn't know.
-std::uint32_t GetSysColor(int index);
 
 } // namespace screen

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Win32 backend of the screen services: user32's pointer, key and system-colour calls, and one
-// pixel read through the desktop window's device context, taken and given back on every read.
+// Win32 backend of the screen services: user32's pointer and key calls, and one pixel read
+// through the desktop window's device context, taken and given back on every read.
 #include "screen.h"
 
 #include <windows.h>
@@ -31,10 +31,6 @@ TColor GetScreenPixel(int x, int y) {
     COLORREF colour = ::GetPixel(dc, x, y);
     ::ReleaseDC(desktop, dc);
     return static_cast<TColor>(colour);
-}
-
-std::uint32_t GetSysColor(int index) {
-    return ::GetSysColor(index);
 }
 
 } // namespace screen

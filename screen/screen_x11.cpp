@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// X11 backend of the screen services: GetCursorPos, SetCursorPos, GetScreenPixel and GetSysColor
-// (GetKeyState is in keystate.cpp). It keeps one X connection of its own, opened at first use.
+// X11 backend of the screen services: GetCursorPos, SetCursorPos and GetScreenPixel (GetKeyState
+// is in keystate.cpp). It keeps one X connection of its own, opened at first use.
 #include "screen_x11.h"
 #include "screen.h"
 
@@ -143,21 +143,6 @@ int clampToRequest(std::int64_t value) {
     return static_cast<int>(value < low ? low : value > high ? high : value);
 }
 
-// Windows' default system colours, COLOR_SCROLLBAR (0) to COLOR_MENUBAR (30), as RGB.
-constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return r | g << 8 | b << 16;
-}
-constexpr std::uint32_t defaultSysColors[] = {
-    rgb(200, 200, 200), rgb(0, 0, 0),       rgb(153, 180, 209), rgb(191, 205, 219),
-    rgb(240, 240, 240), rgb(255, 255, 255), rgb(100, 100, 100), rgb(0, 0, 0),
-    rgb(0, 0, 0),       rgb(0, 0, 0),       rgb(180, 180, 180), rgb(244, 247, 252),
-    rgb(171, 171, 171), rgb(0, 120, 215),   rgb(255, 255, 255), rgb(240, 240, 240),
-    rgb(160, 160, 160), rgb(109, 109, 109), rgb(0, 0, 0),       rgb(0, 0, 0),
-    rgb(255, 255, 255), rgb(105, 105, 105), rgb(227, 227, 227), rgb(0, 0, 0),
-    rgb(255, 255, 225), rgb(0, 0, 0),       rgb(0, 102, 204),   rgb(185, 209, 234),
-    rgb(215, 228, 242), rgb(0, 120, 215),   rgb(240, 240, 240),
-};
-
 } // namespace
 
 _XDisplay* ScreenConnection() {
@@ -227,13 +212,6 @@ TColor GetScreenPixel(int x, int y) {
     unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return DecodePixel(pixel, c.masks());
-}
-
-std::uint32_t GetSysColor(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(defaultSysColors))) {
-        return 0;
-    }
-    return defaultSysColors[index];
 }
 
 } // namespace screen

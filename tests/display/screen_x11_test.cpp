@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr TColor rgb(unsigned r, unsigned g, unsigned b) {
-    return static_cast<TColor>(r | g << 8 | b << 16);
-}
-
 class X11Screen : public testing::Test {
 protected:
     void SetUp() override {
@@ -85,8 +81,8 @@ protected:
 };
 
 TEST_F(X11Screen, ReadsTheColourOfAWindow) {
-    const TColor colours[] = {rgb(0x12, 0x34, 0x56), rgb(255, 0, 0), rgb(191, 191, 0), rgb(0, 0, 0),
-                              rgb(255, 255, 255)};
+    const TColor colours[] = {RgbColor(0x12, 0x34, 0x56), RgbColor(255, 0, 0),
+                              RgbColor(191, 191, 0), RgbColor(0, 0, 0), RgbColor(255, 255, 255)};
     for (TColor colour : colours) {
         showWindow(40, 30, 20, 10, colour);
         EXPECT_EQ(screen::GetScreenPixel(40, 30), colour) << ColorHtmlText(colour);
@@ -95,7 +91,7 @@ TEST_F(X11Screen, ReadsTheColourOfAWindow) {
 }
 
 TEST_F(X11Screen, ReadsTheRootWhereNoWindowIs) {
-    const TColor colour = rgb(1, 2, 3);
+    const TColor colour = RgbColor(1, 2, 3);
     XSetWindowBackground(display_, root_, pixelOf(colour));
     XClearWindow(display_, root_);
     XSync(display_, False);
@@ -104,15 +100,15 @@ TEST_F(X11Screen, ReadsTheRootWhereNoWindowIs) {
 }
 
 TEST_F(X11Screen, AWindowOnTopHidesTheOneBelow) {
-    showWindow(100, 100, 50, 50, rgb(10, 20, 30));
-    showWindow(130, 130, 50, 50, rgb(200, 100, 50));
-    EXPECT_EQ(screen::GetScreenPixel(110, 110), rgb(10, 20, 30));
-    EXPECT_EQ(screen::GetScreenPixel(140, 140), rgb(200, 100, 50));
-    EXPECT_EQ(screen::GetScreenPixel(170, 170), rgb(200, 100, 50));
+    showWindow(100, 100, 50, 50, RgbColor(10, 20, 30));
+    showWindow(130, 130, 50, 50, RgbColor(200, 100, 50));
+    EXPECT_EQ(screen::GetScreenPixel(110, 110), RgbColor(10, 20, 30));
+    EXPECT_EQ(screen::GetScreenPixel(140, 140), RgbColor(200, 100, 50));
+    EXPECT_EQ(screen::GetScreenPixel(170, 170), RgbColor(200, 100, 50));
 }
 
 TEST_F(X11Screen, PointsOffTheScreenReadInvalidQuietly) {
-    showWindow(0, 0, 20, 20, rgb(9, 8, 7));
+    showWindow(0, 0, 20, 20, RgbColor(9, 8, 7));
     struct Point {
         int x;
         int y;
@@ -139,7 +135,7 @@ TEST_F(X11Screen, PointsOffTheScreenReadInvalidQuietly) {
             << point.x << ", " << point.y;
     }
     // The connection survives the refused requests.
-    EXPECT_EQ(screen::GetScreenPixel(10, 10), rgb(9, 8, 7));
+    EXPECT_EQ(screen::GetScreenPixel(10, 10), RgbColor(9, 8, 7));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -150,13 +146,13 @@ int countError(Display*, XErrorEvent*) {
 }
 
 TEST_F(X11Screen, ErrorsOfOtherRequestsGoOnToTheInstalledHandler) {
-    showWindow(0, 0, 20, 20, rgb(4, 5, 6));
+    showWindow(0, 0, 20, 20, RgbColor(4, 5, 6));
     XErrorHandler before = XSetErrorHandler(countError);
     Display* connection = screen::ScreenConnection();
     ASSERT_NE(connection, nullptr);
     // An error on the services' own connection that is not a pixel read's.
     XFreePixmap(connection, None);
-    EXPECT_EQ(screen::GetScreenPixel(5, 5), rgb(4, 5, 6));
+    EXPECT_EQ(screen::GetScreenPixel(5, 5), RgbColor(4, 5, 6));
     EXPECT_EQ(otherErrors, 1);
     EXPECT_EQ(screen::GetScreenPixel(-5, 5), screen::ClrInvalid);
     EXPECT_EQ(otherErrors, 1);
@@ -226,13 +222,13 @@ protected:
 };
 
 TEST_F(PrimaryMonitor, PositionsCountFromItsCorner) {
-    showWindow(40, 20, 10, 10, rgb(50, 60, 70));
+    showWindow(40, 20, 10, 10, RgbColor(50, 60, 70));
     warp(45, 25);
     TPoint read;
     EXPECT_TRUE(screen::GetCursorPos(&read));
     EXPECT_EQ(read.X, -55);
     EXPECT_EQ(read.Y, -25);
-    EXPECT_EQ(screen::GetScreenPixel(read.X, read.Y), rgb(50, 60, 70));
+    EXPECT_EQ(screen::GetScreenPixel(read.X, read.Y), RgbColor(50, 60, 70));
     EXPECT_EQ(screen::GetScreenPixel(-101, 0), screen::ClrInvalid);
 
     screen::SetCursorPos(0, 0);
@@ -291,7 +287,7 @@ long serverResources(Display* display) {
 }
 
 TEST_F(X11Screen, ManyReadsLeaveNothingBehind) {
-    showWindow(0, 0, 64, 64, rgb(1, 1, 1));
+    showWindow(0, 0, 64, 64, RgbColor(1, 1, 1));
     // The first read opens the connection; measure from after it.
     screen::GetScreenPixel(0, 0);
     long resourcesBefore = serverResources(display_);
@@ -381,7 +377,7 @@ TEST_P(ServerColours, EveryChannelValueDecodesToTheServersColour) {
         XQueryColors(display, DefaultColormap(display, number), colours.data(),
                      static_cast<int>(count));
         for (const XColor& said : colours) {
-            const TColor expected = rgb(said.red >> 8, said.green >> 8, said.blue >> 8);
+            const TColor expected = RgbColor(said.red >> 8, said.green >> 8, said.blue >> 8);
             const TColor decoded = screen::DecodePixel(said.pixel, masks);
             ++checked;
             if (decoded != expected && ++wrong <= 5) {

@@ -40,9 +40,4 @@ TColor GetScreenPixel(int x, int y) {
     return fake.pixel ? fake.pixel(x, y) : ClrInvalid;
 }
 
-std::uint32_t GetSysColor(int index) {
-    auto found = fake.sysColors.find(index);
-    return found == fake.sysColors.end() ? 0 : found->second;
-}
-
 } // namespace screen

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A screen for unit tests, linked in place of the platform's backend: the test sets the pointer,
-// the pixels and the system colours, and reads back what the program did with them. Key states
-// come from the real key-state table, fed with NoteKeyEvent.
+// A screen for unit tests, linked in place of the platform's backend: the test sets the pointer
+// and the pixels, and reads back what the program did with them. Key states come from the real
+// key-state table, fed with NoteKeyEvent.
 #pragma once
 
 #include "screen/screen.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 struct FakeScreen {
@@ -22,7 +21,6 @@ struct FakeScreen {
     int height = 1080;
     // The colour at a point; ClrInvalid everywhere unless set.
     std::function<TColor(int x, int y)> pixel;
-    std::map<int, std::uint32_t> sysColors;
 
     // What the program asked.
     std::vector<TPoint> pixelReads;

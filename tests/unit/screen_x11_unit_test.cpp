@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The X11 backend without an X server: pixel decoding for every usual depth, the system-colour
-// table, and what the services do when no display can be opened.
+// The X11 backend without an X server: pixel decoding for every usual depth, and what the
+// services do when no display can be opened.
 #include "colour/colour.h"
 #include "screen/pixel.h"
 #include "screen/screen.h"
@@ -43,29 +43,6 @@ TEST(DecodePixel, GivesEightBitChannelsForEveryDepth) {
     for (const PixelRow& row : rows) {
         EXPECT_EQ(screen::DecodePixel(row.pixel, row.masks), row.expected) << row.what;
     }
-}
-
-TEST(GetSysColor, AnswersWindowsDefaultsAndZeroForUnknownIndexes) {
-    struct Row {
-        int index;
-        std::uint32_t rgb;
-    };
-    const Row rows[] = {
-        {0, 0xC8C8C8},  // COLOR_SCROLLBAR
-        {5, 0xFFFFFF},  // COLOR_WINDOW
-        {8, 0x000000},  // COLOR_WINDOWTEXT
-        {13, 0xD77800}, // COLOR_HIGHLIGHT, red 0, green 120, blue 215
-        {15, 0xF0F0F0}, // COLOR_BTNFACE
-        {24, 0xE1FFFF}, // COLOR_INFOBK
-        {30, 0xF0F0F0}, // COLOR_MENUBAR, the last known index
-        {31, 0},        {255, 0}, {-1, 0}, {100000, 0},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(screen::GetSysColor(row.index), row.rgb) << row.index;
-    }
-    // A failed read asks for index 255 and so shows as 0, as on Windows.
-    EXPECT_EQ(ColorDecimalText(screen::ClrInvalid), "0");
-    EXPECT_EQ(ColorBgrText(static_cast<TColor>(0xFF000005)), "$FFFFFF");
 }
 
 TEST(NoDisplay, EveryReadFailsQuietly) {

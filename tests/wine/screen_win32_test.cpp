@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr TColor rgb(unsigned r, unsigned g, unsigned b) {
-    return static_cast<TColor>(r | g << 8 | b << 16);
-}
-
 // A top-most window filled with one colour, shown and painted.
 class ColourWindow {
 public:
@@ -67,7 +63,8 @@ bool readsSoon(int x, int y, TColor expected) {
 }
 
 TEST(Win32Screen, ReadsTheColourOfAWindow) {
-    for (TColor colour : {rgb(0x12, 0x34, 0x56), rgb(191, 191, 0), rgb(255, 255, 255)}) {
+    for (TColor colour :
+         {RgbColor(0x12, 0x34, 0x56), RgbColor(191, 191, 0), RgbColor(255, 255, 255)}) {
         ColourWindow window(40, 30, 20, 10, colour);
         EXPECT_TRUE(readsSoon(45, 35, colour)) << ColorHtmlText(colour);
     }
@@ -104,8 +101,8 @@ TEST(Win32Screen, TheCursorGoesWhereItIsSentAndStopsAtTheEdge) {
 }
 
 TEST(Win32Screen, ManyReadsLeaveNoObjectsBehind) {
-    ColourWindow window(0, 0, 64, 64, rgb(1, 2, 3));
-    ASSERT_TRUE(readsSoon(10, 10, rgb(1, 2, 3)));
+    ColourWindow window(0, 0, 64, 64, RgbColor(1, 2, 3));
+    ASSERT_TRUE(readsSoon(10, 10, RgbColor(1, 2, 3)));
     HANDLE process = GetCurrentProcess();
     DWORD gdiBefore = GetGuiResources(process, GR_GDIOBJECTS);
     DWORD userBefore = GetGuiResources(process, GR_USEROBJECTS);
@@ -113,7 +110,7 @@ TEST(Win32Screen, ManyReadsLeaveNoObjectsBehind) {
     // reads would turn invalid.
     int wrong = 0;
     for (int i = 0; i < 100000; ++i) {
-        if (screen::GetScreenPixel(i % 64, i / 64 % 64) != rgb(1, 2, 3)) {
+        if (screen::GetScreenPixel(i % 64, i / 64 % 64) != RgbColor(1, 2, 3)) {
             ++wrong;
         }
     }
