@@ -13,31 +13,9 @@ namespace {
 // ends that one, whatever the release itself says.
 std::array<int, 256> pressedAs{};
 
-struct KeysymKey {
-    std::uint32_t keysym;
-    int virtualKey;
-};
-
-// X keysym values (X11/keysymdef.h); the keypad arrows act as arrows, as on Windows with Num
-// Lock off.
-constexpr KeysymKey keysymKeys[] = {
-    {0xff51, VkLeft},     {0xff52, VkUp},       {0xff53, VkRight}, {0xff54, VkDown},
-    {0xff96, VkLeft},     {0xff97, VkUp},       {0xff98, VkRight}, {0xff99, VkDown},
-    {0xffe3, VkLControl}, {0xffe4, VkRControl},
-};
-
 } // namespace
 
-int VirtualKeyFromKeysym(std::uint32_t keysym) {
-    for (const auto& entry : keysymKeys) {
-        if (entry.keysym == keysym) {
-            return entry.virtualKey;
-        }
-    }
-    return 0;
-}
-
-void NoteKeyEvent(std::uint32_t physicalKey, std::uint32_t keysym, bool pressed, bool autoRepeat) {
+void NoteKeyEvent(std::uint32_t physicalKey, int virtualKey, bool pressed, bool autoRepeat) {
     if (physicalKey >= pressedAs.size() || autoRepeat) {
         return;
     }
@@ -45,14 +23,14 @@ void NoteKeyEvent(std::uint32_t physicalKey, std::uint32_t keysym, bool pressed,
     if (!pressed) {
         key = 0;
     } else if (key == 0) {
-        key = VirtualKeyFromKeysym(keysym);
+        key = virtualKey;
     }
 }
 
 void NoteWindowActivated(const std::vector<HeldKey>& held) {
     pressedAs.fill(0);
     for (const HeldKey& key : held) {
-        NoteKeyEvent(key.physicalKey, key.keysym, true, false);
+        NoteKeyEvent(key.physicalKey, key.virtualKey, true, false);
     }
 }
 

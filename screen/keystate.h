@@ -3,8 +3,8 @@
 // down from the press to the release that this program's window received, and every key is up
 // while the window is not the active one. A key is one physical key: its release ends whatever
 // its press began, even when Num Lock or Shift changed meanwhile what the key types. The toolkit
-// layer feeds it the window's key events and the keys held when the window becomes active; it
-// does not read the keyboard itself.
+// layer feeds it the window's key events and the keys held when the window becomes active, each
+// translated to a virtual-key code; it does not read the keyboard itself and knows no keysyms.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +12,14 @@
 
 namespace screen {
 
-// The virtual-key code of an X keysym, or 0 for a key the program does not track.
-int VirtualKeyFromKeysym(std::uint32_t keysym);
-
-// A key event of the program's window: physicalKey names the key (an X keycode, below 256),
-// keysym is what it typed. Auto-repeat changes nothing, so a held key stays down.
-void NoteKeyEvent(std::uint32_t physicalKey, std::uint32_t keysym, bool pressed, bool autoRepeat);
+// A key event of the program's window: physicalKey names the key (below 256, as X key codes
+// are), virtualKey is what it pressed as a virtual-key code, 0 for a key the program does not
+// track. Auto-repeat changes nothing, so a held key stays down.
+void NoteKeyEvent(std::uint32_t physicalKey, int virtualKey, bool pressed, bool autoRepeat);
 
 struct HeldKey {
     std::uint32_t physicalKey;
-    std::uint32_t keysym;
+    int virtualKey;
 };
 
 // The window became the active one with these keys down: they count as pressed from now on.

@@ -9,8 +9,6 @@
 #include "screen/keystate.h"
 #include "vcl/formdef.h"
 
-#include "keysyms.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,8 +19,9 @@
 
 namespace {
 
-void press(std::uint32_t keysym) {
-    screen::NoteKeyEvent(keysym::keyOf(keysym), keysym, true, false);
+// Each virtual key on a physical key of its own, as on a keyboard.
+void press(int key) {
+    screen::NoteKeyEvent(static_cast<std::uint32_t>(key), key, true, false);
 }
 
 class Window : public testing::Test {
@@ -131,7 +130,7 @@ TEST_F(Window, AnUnreadablePointerLeavesTheLastSampleShown) {
     // Nothing was read of a place the pointer is not at.
     EXPECT_EQ(Fake().pixelReads.size(), 1u);
     // Ctrl adds the last sample.
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     form->Timer2Timer();
     EXPECT_EQ(memo(), "X-40:Y-50 : #BFBF00\n");
 }
@@ -215,7 +214,7 @@ TEST_F(Window, TheFormDrawsTheBevelAsAGroove) {
 
 struct MoveRow {
     const char* keys;
-    std::vector<std::uint32_t> down;
+    std::vector<int> down;
     TPoint from;
     std::vector<TPoint> moves;
     TPoint to;
@@ -226,8 +225,8 @@ class KeyboardTick : public Window, public testing::WithParamInterface<MoveRow> 
 TEST_P(KeyboardTick, MovesThePointer) {
     const MoveRow& row = GetParam();
     Fake().pointer = row.from;
-    for (std::uint32_t keysym : row.down) {
-        press(keysym);
+    for (int key : row.down) {
+        press(key);
     }
     form->Timer2Timer();
     ASSERT_EQ(Fake().moves.size(), row.moves.size());
@@ -244,25 +243,25 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyboardTick,
     testing::Values(
         MoveRow{"none", {}, {10, 10}, {}, {10, 10}},
-        MoveRow{"left", {keysym::Left}, {10, 10}, {{9, 10}}, {9, 10}},
-        MoveRow{"right", {keysym::Right}, {10, 10}, {{11, 10}}, {11, 10}},
-        MoveRow{"up", {keysym::Up}, {10, 10}, {{10, 9}}, {10, 9}},
-        MoveRow{"down", {keysym::Down}, {10, 10}, {{10, 11}}, {10, 11}},
+        MoveRow{"left", {screen::VkLeft}, {10, 10}, {{9, 10}}, {9, 10}},
+        MoveRow{"right", {screen::VkRight}, {10, 10}, {{11, 10}}, {11, 10}},
+        MoveRow{"up", {screen::VkUp}, {10, 10}, {{10, 9}}, {10, 9}},
+        MoveRow{"down", {screen::VkDown}, {10, 10}, {{10, 11}}, {10, 11}},
         // Each move starts from where the last one put the pointer.
-        MoveRow{"left and up", {keysym::Left, keysym::Up}, {10, 10}, {{9, 10}, {9, 9}}, {9, 9}},
+        MoveRow{"left and up", {screen::VkLeft, screen::VkUp}, {10, 10}, {{9, 10}, {9, 9}}, {9, 9}},
         MoveRow{"left and right",
-                {keysym::Left, keysym::Right},
+                {screen::VkLeft, screen::VkRight},
                 {10, 10},
                 {{9, 10}, {10, 10}},
                 {10, 10}},
         MoveRow{"all four",
-                {keysym::Left, keysym::Right, keysym::Up, keysym::Down},
+                {screen::VkLeft, screen::VkRight, screen::VkUp, screen::VkDown},
                 {10, 10},
                 {{9, 10}, {10, 10}, {10, 9}, {10, 10}},
                 {10, 10}},
         // The platform keeps the pointer on the screen.
         MoveRow{"left and right at the left edge",
-                {keysym::Left, keysym::Right},
+                {screen::VkLeft, screen::VkRight},
                 {0, 5},
                 {{-1, 5}, {1, 5}},
                 {1, 5}}),
@@ -277,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Window, AnUnreadablePointerIsNotMoved) {
     Fake().pointer = {10, 10};
     Fake().pointerReadable = false;
-    press(keysym::Right);
-    press(keysym::Down);
+    press(screen::VkRight);
+    press(screen::VkDown);
     form->Timer2Timer();
     EXPECT_TRUE(Fake().moves.empty());
 }
@@ -288,20 +287,20 @@ TEST_F(Window, EitherControlKeyCapturesOneLinePerTick) {
     const std::string line = "X-12:Y-34 : #BFBF00\n";
     struct Row {
         const char* what;
-        std::vector<std::uint32_t> down;
+        std::vector<int> down;
         std::string expected;
     };
     const Row rows[] = {
         {"none", {}, ""},
-        {"left", {keysym::Control_L}, line},
-        {"right", {keysym::Control_R}, line},
-        {"both", {keysym::Control_L, keysym::Control_R}, line},
+        {"left", {screen::VkLControl}, line},
+        {"right", {screen::VkRControl}, line},
+        {"both", {screen::VkLControl, screen::VkRControl}, line},
     };
     for (const Row& row : rows) {
         screen::NoteWindowDeactivated();
         form->Button1Click();
-        for (std::uint32_t keysym : row.down) {
-            press(keysym);
+        for (int key : row.down) {
+            press(key);
         }
         form->Timer2Timer();
         EXPECT_EQ(memo(), row.expected) << row.what;
@@ -318,8 +317,8 @@ TEST_F(Window, ACaptureWithAnArrowShowsTheSampleFromBeforeTheMove) {
     };
     Fake().pointer = {12, 34};
     form->Timer1Timer();
-    press(keysym::Control_L);
-    press(keysym::Right);
+    press(screen::VkLControl);
+    press(screen::VkRight);
     form->Timer2Timer();
     EXPECT_EQ(Fake().pointer.X, 13);
     form->Timer1Timer();
@@ -338,7 +337,7 @@ class CaptureMode : public Window, public testing::WithParamInterface<ModeRow> {
 TEST_P(CaptureMode, WritesTheCheckedForm) {
     const ModeRow& row = GetParam();
     peek::CheckRadio(row.radio);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     sample(12, 34, 49087);
     form->Timer2Timer();
     sample(-3, 0, -1);
@@ -369,7 +368,7 @@ TEST_F(Window, ACaptureIsALineOfItsOwn) {
         {"typed last line", "mine", "mine\nX-1:Y-2 : #000000"},
         {"empty last line after text", "a\n\n", "a\n\nX-1:Y-2 : #000000\n"},
     };
-    press(keysym::Control_R);
+    press(screen::VkRControl);
     for (const Row& row : rows) {
         peek::SetMemoText("Memo1", row.before);
         form->Timer2Timer();
@@ -379,7 +378,7 @@ TEST_F(Window, ACaptureIsALineOfItsOwn) {
 
 TEST_F(Window, ClearEmptiesTheList) {
     sample(1, 2, 0);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     form->Timer2Timer();
     form->Timer2Timer();
     ASSERT_NE(memo(), "");
@@ -391,7 +390,7 @@ TEST_F(Window, ClearEmptiesTheList) {
 
 TEST_F(Window, AppendingKeepsTheUsersSelection) {
     sample(7, 8, 255);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     struct Row {
         const char* what;
         int start;
@@ -429,7 +428,7 @@ void setList(const ListWithCaret& list) {
 
 TEST_F(Window, AnAppendLeavesTheCaretWhereTheUserPutIt) {
     sample(7, 8, 255);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     const ListWithCaret rows[] = {
         {"at the start", "first\nsecond\n", 0},
         {"inside a line", "first\nsecond\n", 2},
@@ -453,7 +452,7 @@ TEST_F(Window, AnAppendLeavesTheCaretWhereTheUserPutIt) {
 
 TEST_F(Window, ACaretAtTheEndFollowsTheNewLines) {
     sample(7, 8, 255);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     for (const char* text : {"", "first\n", "typed"}) {
         peek::SetMemoText("Memo1", text);
         peek::SelectInMemo("Memo1", static_cast<int>(std::string(text).size()), 0);
@@ -474,7 +473,7 @@ TEST_F(Window, ACaretAtTheEndFollowsTheNewLines) {
 
 TEST_F(Window, AwayFromTheEndTheViewStaysWhereTheUserScrolledIt) {
     sample(7, 8, 255);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     std::string text;
     for (int i = 0; i < 40; ++i) {
         text += "line " + std::to_string(i) + "\n";
@@ -505,7 +504,7 @@ TEST_F(Window, AwayFromTheEndTheViewStaysWhereTheUserScrolledIt) {
 TEST_F(Window, TheListNeverScrollsSideways) {
     peek::CheckRadio("RadioButton4");
     sample(1234, 1024, 0xFFFFFF);
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     const ListWithCaret rows[] = {
         {"empty", "", 0},
         {"a typed last line, caret at its end", "note", 4},
@@ -525,7 +524,7 @@ TEST_F(Window, UndoNeverTakesACapturedLine) {
     sample(7, 8, 255);
     const std::string line = "X-7:Y-8 : #FF0000\n";
     peek::TypeInMemo("Memo1", "note\n");
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     form->Timer2Timer();
     form->Timer2Timer();
     for (int i = 0; i < 3; ++i) {
@@ -548,7 +547,7 @@ TEST_F(Window, AHundredThousandCapturesKeepEveryLineInOrder) {
     Fake().pixel = [](int x, int) {
         return static_cast<TColor>(x & 0xFFFFFF);
     };
-    press(keysym::Control_L);
+    press(screen::VkLControl);
     for (int i = 0; i < count; ++i) {
         Fake().pointer = {i, 7};
         form->Timer1Timer();

@@ -6,6 +6,7 @@
 
 #include "screen/keystate.h"
 #include "x11_display.h"
+#include "x11_keys.h"
 
 #include <QApplication>
 #include <QFont>
@@ -29,7 +30,8 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             // On X11 the native scan code is the key code, and the native virtual key the
             // keysym.
-            screen::NoteKeyEvent(key->nativeScanCode(), key->nativeVirtualKey(),
+            screen::NoteKeyEvent(key->nativeScanCode(),
+                                 vcl::VirtualKeyFromKeysym(key->nativeVirtualKey()),
                                  event->type() == QEvent::KeyPress, key->isAutoRepeat());
         }
         return QObject::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "x11_display.h"
+#include "x11_keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -42,7 +43,7 @@ std::vector<screen::HeldKey> HeldKeys(Display* display) {
         KeySym keysym = NoSymbol;
         if (XkbLookupKeySym(display, static_cast<KeyCode>(code), modifiers, &consumed, &keysym) &&
             keysym != NoSymbol) {
-            held.push_back({code, static_cast<std::uint32_t>(keysym)});
+            held.push_back({code, VirtualKeyFromKeysym(static_cast<std::uint32_t>(keysym))});
         }
     }
     return held;

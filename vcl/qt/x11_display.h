@@ -22,8 +22,8 @@ struct XDisplayCheck {
 
 XDisplayCheck CheckXDisplay();
 
-// The keys that are down on the keyboard now, each with what it types with the modifiers and
-// Num Lock as they are; none without a display.
+// The keys that are down on the keyboard now, each as the virtual key it types with the
+// modifiers and Num Lock as they are; none without a display.
 std::vector<screen::HeldKey> HeldKeys(_XDisplay* display);
 
 } // namespace vcl
