@@ -3,6 +3,8 @@
 #include "Unit1.h"
 
 int main() {
+    TApplication application;
+    Application = &application;
     Application->Initialize();
     Application->SetTitle("ホロネ");
     Application->CreateForm(Form1);

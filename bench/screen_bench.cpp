@@ -11,7 +11,7 @@
 namespace {
 
 bool haveDisplay(benchmark::State& state) {
-    if (screen::ScreenConnection() == nullptr) {
+    if (screen::ServicesXDisplay() == nullptr) {
         state.SkipWithError("no X display");
         return false;
     }
@@ -23,7 +23,7 @@ void BM_X11RoundTrip(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        XSync(screen::ScreenConnection(), False);
+        XSync(screen::ServicesXDisplay(), False);
     }
 }
 BENCHMARK(BM_X11RoundTrip);

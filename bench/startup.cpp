@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
-    Display* display = screen::ScreenConnection();
+    Display* display = screen::ServicesXDisplay();
     if (display == nullptr) {
         std::fprintf(stderr, "%s: no X display\n", argv[0]);
         return 1;

@@ -41,7 +41,7 @@ bool triedWindow = false;
 // One shown window for all benchmarks, on the screen before the first is timed; null without
 // a display.
 TForm1* window() {
-    if (!triedWindow && screen::ScreenConnection() != nullptr) {
+    if (!triedWindow && screen::ServicesXDisplay() != nullptr) {
         Application->Initialize();
         shownForm = std::make_unique<TForm1>();
         shownForm->Timer1->SetEnabled(false);
@@ -71,8 +71,8 @@ void BM_TwoRoundTrips(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        XSync(screen::ScreenConnection(), False);
-        XSync(screen::ScreenConnection(), False);
+        XSync(screen::ServicesXDisplay(), False);
+        XSync(screen::ServicesXDisplay(), False);
     }
 }
 BENCHMARK(BM_TwoRoundTrips);
@@ -95,7 +95,7 @@ void samplingTick(benchmark::State& state, bool moving) {
             x = (x + 1) % 400;
             screen::SetCursorPos(x, 700);
         }
-        XSync(screen::ScreenConnection(), False);
+        XSync(screen::ServicesXDisplay(), False);
         state.ResumeTiming();
         form->Timer1Timer();
     }

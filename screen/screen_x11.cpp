@@ -145,7 +145,7 @@ int clampToRequest(std::int64_t value) {
 
 } // namespace
 
-_XDisplay* ScreenConnection() {
+_XDisplay* ServicesXDisplay() {
     return connection().display();
 }
 

@@ -8,6 +8,6 @@ struct _XDisplay;
 namespace screen {
 
 // The backend's own X connection, opened at first use; null when no display can be opened.
-_XDisplay* ScreenConnection();
+_XDisplay* ServicesXDisplay();
 
 } // namespace screen

@@ -3,6 +3,7 @@
 
 #include "dfm.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -28,6 +29,25 @@ const char* ClassName(ComponentClass kind) {
         return "TTimer";
     }
     return "";
+}
+
+bool IsWindowed(ComponentClass kind) {
+    return kind != ComponentClass::Label && kind != ComponentClass::Bevel &&
+           kind != ComponentClass::Timer;
+}
+
+std::vector<const ComponentDesign*> WindowedInTabOrder(const FormDesign& design) {
+    std::vector<const ComponentDesign*> windowed;
+    for (const ComponentDesign& component : design.components) {
+        if (IsWindowed(component.kind)) {
+            windowed.push_back(&component);
+        }
+    }
+    std::stable_sort(windowed.begin(), windowed.end(),
+                     [](const ComponentDesign* a, const ComponentDesign* b) {
+                         return a->tabOrder < b->tabOrder;
+                     });
+    return windowed;
 }
 
 namespace {
@@ -187,80 +207,137 @@ bool readFont(const std::string& name, const Reader& read, FontDesign& font) {
     return true;
 }
 
-bool has(std::initializer_list<ComponentClass> classes, ComponentClass kind) {
-    for (ComponentClass c : classes) {
-        if (c == kind) {
+// The classes that a property belongs to, one bit each.
+using Classes = unsigned;
+constexpr Classes classBit(ComponentClass kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+template <typename... Kinds> constexpr Classes classesOf(Kinds... kinds) {
+    return (classBit(kinds) | ...);
+}
+
+using C = ComponentClass;
+constexpr Classes everyClass =
+    classesOf(C::Label, C::Edit, C::Panel, C::Bevel, C::RadioButton, C::Memo, C::Button, C::Timer);
+// Everything but timers lies somewhere on the form.
+constexpr Classes visual = everyClass & ~classBit(C::Timer);
+constexpr Classes windowed = classesOf(C::Edit, C::Panel, C::RadioButton, C::Memo, C::Button);
+constexpr Classes withFont = visual & ~classBit(C::Bevel);
+
+struct ComponentProperty {
+    const char* name;
+    Classes classes;
+    void (*read)(ComponentDesign& design, const Reader& read);
+};
+
+constexpr ComponentProperty componentProperties[] = {
+    // A timer's place is where the designer showed it; the running program has no use for it.
+    {"Left", everyClass,
+     [](ComponentDesign& d, const Reader& r) {
+         int value = r.coordinate();
+         d.left = d.kind == C::Timer ? 0 : value;
+     }},
+    {"Top", everyClass,
+     [](ComponentDesign& d, const Reader& r) {
+         int value = r.coordinate();
+         d.top = d.kind == C::Timer ? 0 : value;
+     }},
+    {"Width", visual,
+     [](ComponentDesign& d, const Reader& r) {
+         d.width = r.size();
+     }},
+    {"Height", visual,
+     [](ComponentDesign& d, const Reader& r) {
+         d.height = r.size();
+     }},
+    {"Caption", classesOf(C::Label, C::Panel, C::RadioButton, C::Button),
+     [](ComponentDesign& d, const Reader& r) {
+         d.text = r.string();
+     }},
+    {"Text", classesOf(C::Edit),
+     [](ComponentDesign& d, const Reader& r) {
+         d.text = r.string();
+     }},
+    {"Color", classesOf(C::Edit, C::Panel, C::Memo),
+     [](ComponentDesign& d, const Reader& r) {
+         d.color = r.colour();
+     }},
+    {"TabOrder", windowed,
+     [](ComponentDesign& d, const Reader& r) {
+         d.tabOrder = r.integer(0, 32767);
+     }},
+    {"TabStop", windowed,
+     [](ComponentDesign& d, const Reader& r) {
+         d.tabStop = r.boolean();
+     }},
+    {"ReadOnly", classesOf(C::Edit, C::Memo),
+     [](ComponentDesign& d, const Reader& r) {
+         d.readOnly = r.boolean();
+     }},
+    {"AutoSize", classesOf(C::Label, C::Edit),
+     [](ComponentDesign& d, const Reader& r) {
+         d.autoSize = r.boolean();
+     }},
+    {"Checked", classesOf(C::RadioButton),
+     [](ComponentDesign& d, const Reader& r) {
+         d.checked = r.boolean();
+     }},
+    {"WordWrap", classesOf(C::Memo),
+     [](ComponentDesign& d, const Reader& r) {
+         d.wordWrap = r.boolean();
+     }},
+    {"ScrollBars", classesOf(C::Memo),
+     [](ComponentDesign& d, const Reader& r) {
+         d.scrollBars = r.oneOf<ScrollBars>({{"ssNone", ScrollBars::None},
+                                             {"ssHorizontal", ScrollBars::Horizontal},
+                                             {"ssVertical", ScrollBars::Vertical},
+                                             {"ssBoth", ScrollBars::Both}});
+     }},
+    {"BevelOuter", classesOf(C::Panel),
+     [](ComponentDesign& d, const Reader& r) {
+         d.bevelOuter = r.oneOf<BevelCut>({{"bvNone", BevelCut::None},
+                                           {"bvLowered", BevelCut::Lowered},
+                                           {"bvRaised", BevelCut::Raised}});
+     }},
+    {"Shape", classesOf(C::Bevel),
+     [](ComponentDesign& d, const Reader& r) {
+         d.shape =
+             r.oneOf<BevelShape>({{"bsBox", BevelShape::Box}, {"bsFrame", BevelShape::Frame}});
+     }},
+    {"Style", classesOf(C::Bevel),
+     [](ComponentDesign& d, const Reader& r) {
+         d.bevelStyle =
+             r.oneOf<BevelCut>({{"bsLowered", BevelCut::Lowered}, {"bsRaised", BevelCut::Raised}});
+     }},
+    {"Interval", classesOf(C::Timer),
+     [](ComponentDesign& d, const Reader& r) {
+         d.interval = r.integer(0, 0x7FFFFFFF);
+     }},
+    {"Enabled", classesOf(C::Timer),
+     [](ComponentDesign& d, const Reader& r) {
+         d.enabled = r.boolean();
+     }},
+    {"OnClick", classesOf(C::Button),
+     [](ComponentDesign& d, const Reader& r) {
+         d.onClick = r.event();
+     }},
+    {"OnTimer", classesOf(C::Timer),
+     [](ComponentDesign& d, const Reader& r) {
+         d.onTimer = r.event();
+     }},
+};
+
+bool readComponentProperty(ComponentDesign& design, const std::string& name, const Reader& read) {
+    if ((withFont & classBit(design.kind)) != 0 && readFont(name, read, design.font)) {
+        return true;
+    }
+    for (const ComponentProperty& property : componentProperties) {
+        if (name == property.name && (property.classes & classBit(design.kind)) != 0) {
+            property.read(design, read);
             return true;
         }
     }
     return false;
-}
-
-using C = ComponentClass;
-
-// The properties each class takes; false for one it doesn't.
-bool readComponentProperty(ComponentDesign& design, const std::string& name, const Reader& read) {
-    const ComponentClass kind = design.kind;
-    const bool visual = kind != C::Timer;
-    const bool windowed = has({C::Edit, C::Panel, C::RadioButton, C::Memo, C::Button}, kind);
-    const bool hasFont = visual && kind != C::Bevel;
-
-    if (name == "Left" || name == "Top") {
-        // A timer's place is where the designer showed it; the running program has no use for it.
-        int value = read.coordinate();
-        if (visual) {
-            (name == "Left" ? design.left : design.top) = value;
-        }
-    } else if (visual && name == "Width") {
-        design.width = read.size();
-    } else if (visual && name == "Height") {
-        design.height = read.size();
-    } else if (has({C::Label, C::Panel, C::RadioButton, C::Button}, kind) && name == "Caption") {
-        design.text = read.string();
-    } else if (kind == C::Edit && name == "Text") {
-        design.text = read.string();
-    } else if (hasFont && readFont(name, read, design.font)) {
-    } else if (has({C::Edit, C::Panel, C::Memo}, kind) && name == "Color") {
-        design.color = read.colour();
-    } else if (windowed && name == "TabOrder") {
-        design.tabOrder = read.integer(0, 32767);
-    } else if (windowed && name == "TabStop") {
-        design.tabStop = read.boolean();
-    } else if (has({C::Edit, C::Memo}, kind) && name == "ReadOnly") {
-        design.readOnly = read.boolean();
-    } else if (has({C::Label, C::Edit}, kind) && name == "AutoSize") {
-        design.autoSize = read.boolean();
-    } else if (kind == C::RadioButton && name == "Checked") {
-        design.checked = read.boolean();
-    } else if (kind == C::Memo && name == "WordWrap") {
-        design.wordWrap = read.boolean();
-    } else if (kind == C::Memo && name == "ScrollBars") {
-        design.scrollBars = read.oneOf<ScrollBars>({{"ssNone", ScrollBars::None},
-                                                    {"ssHorizontal", ScrollBars::Horizontal},
-                                                    {"ssVertical", ScrollBars::Vertical},
-                                                    {"ssBoth", ScrollBars::Both}});
-    } else if (kind == C::Panel && name == "BevelOuter") {
-        design.bevelOuter = read.oneOf<BevelCut>({{"bvNone", BevelCut::None},
-                                                  {"bvLowered", BevelCut::Lowered},
-                                                  {"bvRaised", BevelCut::Raised}});
-    } else if (kind == C::Bevel && name == "Shape") {
-        design.shape =
-            read.oneOf<BevelShape>({{"bsBox", BevelShape::Box}, {"bsFrame", BevelShape::Frame}});
-    } else if (kind == C::Bevel && name == "Style") {
-        design.bevelStyle = read.oneOf<BevelCut>(
-            {{"bsLowered", BevelCut::Lowered}, {"bsRaised", BevelCut::Raised}});
-    } else if (kind == C::Timer && name == "Interval") {
-        design.interval = read.integer(0, 0x7FFFFFFF);
-    } else if (kind == C::Timer && name == "Enabled") {
-        design.enabled = read.boolean();
-    } else if (kind == C::Button && name == "OnClick") {
-        design.onClick = read.event();
-    } else if (kind == C::Timer && name == "OnTimer") {
-        design.onTimer = read.event();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 bool readFormProperty(FormDesign& form, const std::string& name, const Reader& read) {
@@ -334,9 +411,10 @@ ComponentDesign readComponent(const DfmObject& object, const FontDesign& formFon
     }
     // Defaults of the classes: the form's font, the usual colours and tab stops.
     design.font = formFont;
-    design.ownColor = has({C::Edit, C::Panel, C::Memo}, design.kind);
-    design.color = has({C::Edit, C::Memo}, design.kind) ? clWindow : clBtnFace;
-    design.tabStop = has({C::Edit, C::Memo, C::Button}, design.kind);
+    const Classes kind = classBit(design.kind);
+    design.paintsOwnBackground = (classesOf(C::Edit, C::Panel, C::Memo) & kind) != 0;
+    design.color = (classesOf(C::Edit, C::Memo) & kind) != 0 ? clWindow : clBtnFace;
+    design.tabStop = (classesOf(C::Edit, C::Memo, C::Button) & kind) != 0;
     std::set<std::string> seen;
     for (const DfmProperty& property : object.properties) {
         Reader read(source, property);

@@ -52,6 +52,13 @@ enum class BevelCut { None, Lowered, Raised };
 enum class BevelShape { Box, Frame };
 enum class ScrollBars { None, Horizontal, Vertical, Both };
 
+constexpr bool HasVerticalScrollBar(ScrollBars bars) {
+    return bars == ScrollBars::Vertical || bars == ScrollBars::Both;
+}
+constexpr bool HasHorizontalScrollBar(ScrollBars bars) {
+    return bars == ScrollBars::Horizontal || bars == ScrollBars::Both;
+}
+
 struct ComponentDesign {
     std::string name;
     ComponentClass kind = ComponentClass::Label;
@@ -63,8 +70,9 @@ struct ComponentDesign {
     // Caption of labels, panels, buttons and radio buttons; Text of edits; Lines of memos.
     std::string text;
     FontDesign font;
-    // Labels and radio buttons show the form's colour behind their text.
-    bool ownColor = false;
+    // Fills itself with its own colour, as edits, panels and memos do; labels and radio buttons
+    // show the form's colour behind their text.
+    bool paintsOwnBackground = false;
     TColor color = clBtnFace;
     int tabOrder = -1;
     bool tabStop = false;
@@ -109,6 +117,13 @@ struct FormDesign {
     // In the order the definition creates them.
     std::vector<ComponentDesign> components;
 };
+
+// Controls of a window of their own: all but labels and bevels, which the form draws, and timers.
+bool IsWindowed(ComponentClass kind);
+
+// The windowed controls of a definition in the order that Tab visits them and that they lie in,
+// the first on top: by TabOrder, and in the definition's order where TabOrders are alike.
+std::vector<const ComponentDesign*> WindowedInTabOrder(const FormDesign& design);
 
 // Reads a whole definition whose top object must be of formClass; throws FormDefinitionError.
 FormDesign ReadFormDefinition(std::string_view text, std::string_view source,

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The backend-free part of forms: reading the definition and checking it against the form
-// class before any window is made.
+// The backend-free part of forms and of the application: reading the definition and checking it
+// against the form class before any window is made, the components by name, and a start that
+// fails.
 #include "forms.h"
 
 #include "dfm.h"
 
+#include <cstdlib>
+
+TApplication* Application = nullptr;
+
 namespace vcl {
+
+TComponent* FormPeer::Find(const std::string& name) const {
+    auto found = components_.find(name);
+    return found == components_.end() ? nullptr : found->second.get();
+}
 
 std::function<void()> Handlers::Bound(const EventBinding& binding) const {
     for (const Handler& handler : handlers_) {
@@ -74,5 +84,15 @@ void TForm::Load(std::string_view definition, std::string_view source, std::stri
     }
     if (auto onCreate = table.Bound(design.onCreate)) {
         onCreate();
+    }
+}
+
+void TApplication::createForm(const std::function<TForm*()>& create) {
+    try {
+        forms_.emplace_back(create());
+    } catch (const vcl::FormDefinitionError& error) {
+        forms_.clear();
+        reportFailedStart(error.what());
+        std::exit(1);
     }
 }

@@ -10,9 +10,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -21,8 +23,22 @@ class FormPeer {
 public:
     virtual ~FormPeer() = default;
     // The component of that name, or null.
-    virtual TComponent* Find(const std::string& name) = 0;
+    TComponent* Find(const std::string& name) const;
     virtual void Show() = 0;
+
+protected:
+    // Keeps a component under its name in the definition.
+    template <typename Component>
+    Component* Keep(const std::string& name, std::unique_ptr<Component> component) {
+        Component* kept = component.get();
+        components_.emplace(name, std::move(component));
+        return kept;
+    }
+    // Lets every component go before the window they live in does.
+    void ForgetComponents() { components_.clear(); }
+
+private:
+    std::map<std::string, std::unique_ptr<TComponent>> components_;
 };
 
 // A handler of the form class, by the name that definitions use for it.
@@ -110,9 +126,14 @@ public:
 
 private:
     void createForm(const std::function<TForm*()>& create);
+    // The backend's own: says in one line, where the user will see it, why the program could not
+    // start.
+    void reportFailedStart(const std::string& reason);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::vector<std::unique_ptr<TForm>> forms_;
 };
 
+// The application object, made by the program's entry (or a test's) and set here.
 extern TApplication* Application;

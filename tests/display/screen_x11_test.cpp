@@ -66,7 +66,7 @@ protected:
     }
 
     // The services only flush their requests; wait until the server has done them.
-    static void settle() { XSync(screen::ScreenConnection(), False); }
+    static void settle() { XSync(screen::ServicesXDisplay(), False); }
 
     void warp(int x, int y) {
         XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
@@ -148,7 +148,7 @@ int countError(Display*, XErrorEvent*) {
 TEST_F(X11Screen, ErrorsOfOtherRequestsGoOnToTheInstalledHandler) {
     showWindow(0, 0, 20, 20, RgbColor(4, 5, 6));
     XErrorHandler before = XSetErrorHandler(countError);
-    Display* connection = screen::ScreenConnection();
+    Display* connection = screen::ServicesXDisplay();
     ASSERT_NE(connection, nullptr);
     // An error on the services' own connection that is not a pixel read's.
     XFreePixmap(connection, None);

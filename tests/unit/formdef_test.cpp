@@ -149,7 +149,7 @@ TEST(ReadFormDefinition, ComponentsGetTheFormsFontAndTheirClassDefaults) {
     const ComponentDesign& label = form.components[0];
     EXPECT_EQ(label.font.name, "Other");
     EXPECT_EQ(label.font.height, -12);
-    EXPECT_FALSE(label.ownColor);
+    EXPECT_FALSE(label.paintsOwnBackground);
     const ComponentDesign& edit = form.components[1];
     EXPECT_EQ(edit.font.name, "Face");
     EXPECT_EQ(edit.color, vcl::clWindow);

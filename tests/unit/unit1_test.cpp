@@ -5,8 +5,8 @@
 #include "app/unit1_dfm.h"
 
 #include "fake/fake_screen.h"
-#include "peek.h"
 #include "screen/keystate.h"
+#include "user.h"
 #include "vcl/formdef.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ protected:
         form->Timer1Timer();
     }
 
-    std::string memo() const { return peek::MemoText("Memo1"); }
+    std::string memo() const { return user::MemoText("Memo1"); }
 
     std::unique_ptr<TForm1> form;
 };
@@ -60,9 +60,9 @@ TEST_F(Window, StartsAsDefined) {
 }
 
 TEST_F(Window, TabVisitsTheTabStopsInOrderFromTheSwatch) {
-    EXPECT_EQ(peek::TabStops(), (std::vector<std::string>{"Panel1", "RadioButton3", "Memo1"}));
+    EXPECT_EQ(user::TabStops(), (std::vector<std::string>{"Panel1", "RadioButton3", "Memo1"}));
     form->Show();
-    EXPECT_EQ(peek::FocusedControl(), "Panel1");
+    EXPECT_EQ(user::FocusedControl(), "Panel1");
 }
 
 struct SampleRow {
@@ -85,7 +85,7 @@ TEST_P(SamplingTick, FillsEveryControl) {
     EXPECT_EQ(form->Label2->Caption(), "12");
     EXPECT_EQ(form->Label3->Caption(), "34");
     EXPECT_EQ(form->Panel1->Color(), row.colour);
-    EXPECT_EQ(peek::PaintedColour("Panel1"), row.painted);
+    EXPECT_EQ(user::PaintedColour("Panel1"), row.painted);
     EXPECT_EQ(form->Edit1->Text(), row.decimal);
     EXPECT_EQ(form->Edit2->Text(), row.red);
     EXPECT_EQ(form->Edit3->Text(), row.green);
@@ -137,26 +137,26 @@ TEST_F(Window, AnUnreadablePointerLeavesTheLastSampleShown) {
 
 TEST_F(Window, ARepeatedSampleKeepsTheSelectionInATextBox) {
     sample(1, 2, 49087);
-    peek::SelectAllInEdit("Edit6");
+    user::SelectAllInEdit("Edit6");
     sample(1, 2, 49087);
-    EXPECT_EQ(peek::EditSelection("Edit6"), "#BFBF00");
+    EXPECT_EQ(user::EditSelection("Edit6"), "#BFBF00");
     // A new colour is new text, and the selection goes with the old one.
     sample(1, 2, 255);
     EXPECT_EQ(form->Edit6->Text(), "#FF0000");
 }
 
-std::string describe(const peek::Rect& rect) {
+std::string describe(const user::Rect& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " +
            std::to_string(rect.right) + "," + std::to_string(rect.bottom);
 }
 
 // The labels the definition declares, with the places it gives them.
-std::vector<std::pair<std::string, peek::Rect>> designedLabels() {
+std::vector<std::pair<std::string, user::Rect>> designedLabels() {
     vcl::FormDesign design = vcl::ReadFormDefinition(Unit1Definition(), "Unit1.dfm", "TForm1");
-    std::vector<std::pair<std::string, peek::Rect>> labels;
+    std::vector<std::pair<std::string, user::Rect>> labels;
     for (const vcl::ComponentDesign& component : design.components) {
         if (component.kind == vcl::ComponentClass::Label) {
-            labels.emplace_back(component.name, peek::Rect{component.left, component.top,
+            labels.emplace_back(component.name, user::Rect{component.left, component.top,
                                                            component.left + component.width,
                                                            component.top + component.height});
         }
@@ -169,20 +169,20 @@ TEST_F(Window, EveryCaptionFitsItsDesignedPlace) {
     const auto labels = designedLabels();
     ASSERT_EQ(labels.size(), 19u);
     for (const auto& [name, designed] : labels) {
-        const peek::Rect ink = peek::CaptionInk(name.c_str());
+        const user::Rect ink = user::CaptionInk(name.c_str());
         EXPECT_FALSE(ink.empty()) << name << " paints nothing";
         EXPECT_TRUE(designed.contains(ink))
             << name << " paints " << describe(ink) << " outside " << describe(designed);
-        EXPECT_TRUE(designed.contains(peek::Place(name.c_str())))
-            << name << " lies at " << describe(peek::Place(name.c_str()));
+        EXPECT_TRUE(designed.contains(user::Place(name.c_str())))
+            << name << " lies at " << describe(user::Place(name.c_str()));
     }
 }
 
 TEST_F(Window, LabelsShowTheirWholeCaptions) {
     sample(-12345, -67890, 0);
     for (const auto& [name, designed] : designedLabels()) {
-        const peek::Rect ink = peek::CaptionInk(name.c_str());
-        const peek::Rect place = peek::Place(name.c_str());
+        const user::Rect ink = user::CaptionInk(name.c_str());
+        const user::Rect place = user::Place(name.c_str());
         EXPECT_TRUE(place.contains(ink))
             << name << " paints " << describe(ink) << " outside itself, " << describe(place);
     }
@@ -194,22 +194,22 @@ TEST_F(Window, LabelsShowTheirWholeCaptions) {
 TEST_F(Window, TheFormDrawsTheBevelAsAGroove) {
     const TColor formColour = 49087;
     // Bevel1 spans x 71 to 156 and y 6 to 52.
-    const TColor dark = peek::FormColourAt(71, 30);
-    const TColor light = peek::FormColourAt(72, 30);
+    const TColor dark = user::FormColourAt(71, 30);
+    const TColor light = user::FormColourAt(72, 30);
     EXPECT_NE(dark, formColour);
     EXPECT_NE(light, formColour);
     EXPECT_NE(dark, light);
-    EXPECT_EQ(peek::FormColourAt(73, 30), formColour);
-    EXPECT_EQ(peek::FormColourAt(100, 6), dark);
-    EXPECT_EQ(peek::FormColourAt(100, 7), light);
+    EXPECT_EQ(user::FormColourAt(73, 30), formColour);
+    EXPECT_EQ(user::FormColourAt(100, 6), dark);
+    EXPECT_EQ(user::FormColourAt(100, 7), light);
     // On the right and at the bottom the light line lies outside. Labels fill themselves with
     // the form's colour and may cover the lines where their captions run wide, so the right
     // edge is looked at above the first one.
-    EXPECT_EQ(peek::FormColourAt(155, 9), dark);
-    EXPECT_EQ(peek::FormColourAt(156, 9), light);
-    EXPECT_EQ(peek::FormColourAt(157, 9), formColour);
-    EXPECT_EQ(peek::FormColourAt(100, 51), dark);
-    EXPECT_EQ(peek::FormColourAt(100, 52), light);
+    EXPECT_EQ(user::FormColourAt(155, 9), dark);
+    EXPECT_EQ(user::FormColourAt(156, 9), light);
+    EXPECT_EQ(user::FormColourAt(157, 9), formColour);
+    EXPECT_EQ(user::FormColourAt(100, 51), dark);
+    EXPECT_EQ(user::FormColourAt(100, 52), light);
 }
 
 struct MoveRow {
@@ -336,7 +336,7 @@ class CaptureMode : public Window, public testing::WithParamInterface<ModeRow> {
 
 TEST_P(CaptureMode, WritesTheCheckedForm) {
     const ModeRow& row = GetParam();
-    peek::CheckRadio(row.radio);
+    user::CheckRadio(row.radio);
     press(screen::VkLControl);
     sample(12, 34, 49087);
     form->Timer2Timer();
@@ -370,7 +370,7 @@ TEST_F(Window, ACaptureIsALineOfItsOwn) {
     };
     press(screen::VkRControl);
     for (const Row& row : rows) {
-        peek::SetMemoText("Memo1", row.before);
+        user::SetMemoText("Memo1", row.before);
         form->Timer2Timer();
         EXPECT_EQ(memo(), row.after) << row.what;
     }
@@ -382,9 +382,9 @@ TEST_F(Window, ClearEmptiesTheList) {
     form->Timer2Timer();
     form->Timer2Timer();
     ASSERT_NE(memo(), "");
-    peek::Click("Button1");
+    user::Click("Button1");
     EXPECT_EQ(memo(), "");
-    peek::Click("Button1");
+    user::Click("Button1");
     EXPECT_EQ(memo(), "");
 }
 
@@ -405,11 +405,11 @@ TEST_F(Window, AppendingKeepsTheUsersSelection) {
         {"backwards from the end", 13, -7, "second\n"},
     };
     for (const Row& row : rows) {
-        peek::SetMemoText("Memo1", text);
-        peek::SelectInMemo("Memo1", row.start, row.length);
+        user::SetMemoText("Memo1", text);
+        user::SelectInMemo("Memo1", row.start, row.length);
         form->Timer2Timer();
         form->Timer2Timer();
-        EXPECT_EQ(peek::MemoSelection("Memo1"), row.selected) << row.what;
+        EXPECT_EQ(user::MemoSelection("Memo1"), row.selected) << row.what;
         EXPECT_EQ(memo(), text + "X-7:Y-8 : #FF0000\nX-7:Y-8 : #FF0000\n") << row.what;
     }
 }
@@ -422,8 +422,8 @@ struct ListWithCaret {
 };
 
 void setList(const ListWithCaret& list) {
-    peek::SetMemoText("Memo1", list.text);
-    peek::SelectInMemo("Memo1", list.caret, 0);
+    user::SetMemoText("Memo1", list.text);
+    user::SelectInMemo("Memo1", list.caret, 0);
 }
 
 TEST_F(Window, AnAppendLeavesTheCaretWhereTheUserPutIt) {
@@ -439,14 +439,14 @@ TEST_F(Window, AnAppendLeavesTheCaretWhereTheUserPutIt) {
         setList(row);
         form->Timer2Timer();
         form->Timer2Timer();
-        EXPECT_EQ(peek::MemoCaret("Memo1"), row.caret) << row.what;
-        EXPECT_EQ(peek::MemoSelection("Memo1"), "") << row.what;
+        EXPECT_EQ(user::MemoCaret("Memo1"), row.caret) << row.what;
+        EXPECT_EQ(user::MemoSelection("Memo1"), "") << row.what;
     }
     // Typing goes where the caret is, not after the new lines.
-    peek::SetMemoText("Memo1", "first\nsecond\n");
-    peek::SelectInMemo("Memo1", 6, 0);
+    user::SetMemoText("Memo1", "first\nsecond\n");
+    user::SelectInMemo("Memo1", 6, 0);
     form->Timer2Timer();
-    peek::TypeInMemo("Memo1", "mine\n");
+    user::TypeInMemo("Memo1", "mine\n");
     EXPECT_EQ(memo(), "first\nmine\nsecond\nX-7:Y-8 : #FF0000\n");
 }
 
@@ -454,11 +454,11 @@ TEST_F(Window, ACaretAtTheEndFollowsTheNewLines) {
     sample(7, 8, 255);
     press(screen::VkLControl);
     for (const char* text : {"", "first\n", "typed"}) {
-        peek::SetMemoText("Memo1", text);
-        peek::SelectInMemo("Memo1", static_cast<int>(std::string(text).size()), 0);
+        user::SetMemoText("Memo1", text);
+        user::SelectInMemo("Memo1", static_cast<int>(std::string(text).size()), 0);
         form->Timer2Timer();
         form->Timer2Timer();
-        EXPECT_EQ(peek::MemoCaret("Memo1"), static_cast<int>(memo().size())) << text;
+        EXPECT_EQ(user::MemoCaret("Memo1"), static_cast<int>(memo().size())) << text;
     }
     // Many more lines than the list shows: the newest is in view.
     form->Button1Click();
@@ -466,9 +466,9 @@ TEST_F(Window, ACaretAtTheEndFollowsTheNewLines) {
     for (int i = 0; i < count; ++i) {
         form->Timer2Timer();
     }
-    const int first = peek::MemoFirstVisibleLine("Memo1");
+    const int first = user::MemoFirstVisibleLine("Memo1");
     EXPECT_GT(first, 0);
-    EXPECT_LT(count - 1, first + peek::MemoVisibleLineCount("Memo1"));
+    EXPECT_LT(count - 1, first + user::MemoVisibleLineCount("Memo1"));
 }
 
 TEST_F(Window, AwayFromTheEndTheViewStaysWhereTheUserScrolledIt) {
@@ -489,20 +489,20 @@ TEST_F(Window, AwayFromTheEndTheViewStaysWhereTheUserScrolledIt) {
         {"caret and view in the middle", 7 * 20, 18},
     };
     for (const Row& row : rows) {
-        peek::SetMemoText("Memo1", text);
-        peek::SelectInMemo("Memo1", row.caret, 0);
-        peek::ScrollMemoTo("Memo1", row.firstLine);
-        ASSERT_EQ(peek::MemoFirstVisibleLine("Memo1"), row.firstLine) << row.what;
+        user::SetMemoText("Memo1", text);
+        user::SelectInMemo("Memo1", row.caret, 0);
+        user::ScrollMemoTo("Memo1", row.firstLine);
+        ASSERT_EQ(user::MemoFirstVisibleLine("Memo1"), row.firstLine) << row.what;
         for (int i = 0; i < 5; ++i) {
             form->Timer2Timer();
         }
-        EXPECT_EQ(peek::MemoFirstVisibleLine("Memo1"), row.firstLine) << row.what;
+        EXPECT_EQ(user::MemoFirstVisibleLine("Memo1"), row.firstLine) << row.what;
     }
 }
 
 // The RGB form of a white pixel far from the origin is wider than the list.
 TEST_F(Window, TheListNeverScrollsSideways) {
-    peek::CheckRadio("RadioButton4");
+    user::CheckRadio("RadioButton4");
     sample(1234, 1024, 0xFFFFFF);
     press(screen::VkLControl);
     const ListWithCaret rows[] = {
@@ -516,25 +516,25 @@ TEST_F(Window, TheListNeverScrollsSideways) {
         for (int i = 0; i < 3; ++i) {
             form->Timer2Timer();
         }
-        EXPECT_EQ(peek::MemoScrolledAcross("Memo1"), 0) << row.what;
+        EXPECT_EQ(user::MemoScrolledAcross("Memo1"), 0) << row.what;
     }
 }
 
 TEST_F(Window, UndoNeverTakesACapturedLine) {
     sample(7, 8, 255);
     const std::string line = "X-7:Y-8 : #FF0000\n";
-    peek::TypeInMemo("Memo1", "note\n");
+    user::TypeInMemo("Memo1", "note\n");
     press(screen::VkLControl);
     form->Timer2Timer();
     form->Timer2Timer();
     for (int i = 0; i < 3; ++i) {
-        peek::UndoInMemo("Memo1");
+        user::UndoInMemo("Memo1");
     }
     EXPECT_EQ(memo(), "note\n" + line + line);
     // What the user types after the captures is theirs to undo.
-    peek::TypeInMemo("Memo1", "x");
+    user::TypeInMemo("Memo1", "x");
     ASSERT_EQ(memo(), "note\n" + line + line + "x");
-    peek::UndoInMemo("Memo1");
+    user::UndoInMemo("Memo1");
     EXPECT_EQ(memo(), "note\n" + line + line);
 }
 
@@ -569,7 +569,7 @@ TEST_F(Window, AHundredThousandCapturesKeepEveryLineInOrder) {
     sample(3, 4, 255);
     EXPECT_EQ(form->Label2->Caption(), "3");
     EXPECT_EQ(form->Edit6->Text(), "#FF0000");
-    EXPECT_EQ(peek::PaintedColour("Panel1"), 255);
+    EXPECT_EQ(user::PaintedColour("Panel1"), 255);
 }
 
 } // namespace

@@ -86,14 +86,13 @@ struct TApplication::Impl {
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> application;
     KeyWatcher keys;
-    std::vector<std::unique_ptr<TForm>> forms;
 };
 
 TApplication::TApplication() : impl_(std::make_unique<Impl>()) {}
 
 // Forms go before the QApplication that their widgets need.
 TApplication::~TApplication() {
-    impl_->forms.clear();
+    forms_.clear();
     impl_->application.reset();
 }
 
@@ -148,30 +147,18 @@ void TApplication::SetTitle(const std::string& title) {
     QCoreApplication::setApplicationName(QString::fromStdString(title));
 }
 
-void TApplication::createForm(const std::function<TForm*()>& create) {
-    try {
-        impl_->forms.emplace_back(create());
-    } catch (const vcl::FormDefinitionError& error) {
-        std::fprintf(stderr, "%s: %s\n", programName(), error.what());
-        impl_->forms.clear();
-        impl_->application.reset();
-        std::exit(1);
-    }
-}
-
-void TApplication::Run() {
-    if (impl_->forms.empty()) {
-        return;
-    }
-    impl_->forms.front()->Show();
-    QApplication::exec();
-    // Everything of Qt's goes before the program ends, not among the static destructors.
-    impl_->forms.clear();
+void TApplication::reportFailedStart(const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", programName(), reason.c_str());
     impl_->application.reset();
 }
 
-namespace {
-TApplication application;
+void TApplication::Run() {
+    if (forms_.empty()) {
+        return;
+    }
+    forms_.front()->Show();
+    QApplication::exec();
+    // Everything of Qt's goes before the program ends, not among the static destructors.
+    forms_.clear();
+    impl_->application.reset();
 }
-
-TApplication* Application = &application;

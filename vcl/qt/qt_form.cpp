@@ -323,12 +323,9 @@ public:
         auto policy = [](bool shown) {
             return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
         };
-        bool vertical = design.scrollBars == vcl::ScrollBars::Vertical ||
-                        design.scrollBars == vcl::ScrollBars::Both;
-        bool horizontal = design.scrollBars == vcl::ScrollBars::Horizontal ||
-                          design.scrollBars == vcl::ScrollBars::Both;
-        widget_->setVerticalScrollBarPolicy(policy(vertical));
-        widget_->setHorizontalScrollBarPolicy(policy(horizontal));
+        widget_->setVerticalScrollBarPolicy(policy(vcl::HasVerticalScrollBar(design.scrollBars)));
+        widget_->setHorizontalScrollBarPolicy(
+            policy(vcl::HasHorizontalScrollBar(design.scrollBars)));
         widget_->setPlainText(qText(design.text));
     }
 
@@ -466,27 +463,29 @@ public:
             window->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
         }
 
-        std::vector<std::pair<int, QWidget*>> tabStops;
+        std::map<const vcl::ComponentDesign*, QWidget*> windowed;
         for (const vcl::ComponentDesign& component : design.components) {
-            add(component, handlers, scale, tabStops);
+            if (QWidget* widget = add(component, handlers, scale)) {
+                windowed.emplace(&component, widget);
+            }
         }
         // Labels, drawn on the form in the classic toolkit, lie below every windowed control.
         for (QWidget* graphic : graphic_) {
             graphic->lower();
         }
-        std::stable_sort(tabStops.begin(), tabStops.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 1; i < tabStops.size(); ++i) {
-            QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+        QWidget* previous = nullptr;
+        for (const vcl::ComponentDesign* component : vcl::WindowedInTabOrder(design)) {
+            if (!component->tabStop) {
+                continue;
+            }
+            QWidget* widget = windowed.at(component);
+            if (previous == nullptr) {
+                first_ = widget;
+            } else {
+                QWidget::setTabOrder(previous, widget);
+            }
+            previous = widget;
         }
-        if (!tabStops.empty()) {
-            first_ = tabStops.front().second;
-        }
-    }
-
-    TComponent* Find(const std::string& name) override {
-        auto found = components_.find(name);
-        return found == components_.end() ? nullptr : found->second.get();
     }
 
     void Show() override {
@@ -504,52 +503,40 @@ private:
     // Makes one windowed or drawn control and returns its widget.
     template <typename Control, typename... Extra>
     QWidget* make(const vcl::ComponentDesign& design, const Scale& scale, Extra&&... extra) {
-        auto control =
-            std::make_unique<Control>(window_.get(), design, scale, std::forward<Extra>(extra)...);
-        QWidget* widget = control->widget();
-        components_.emplace(design.name, std::move(control));
-        return widget;
+        return Keep(design.name, std::make_unique<Control>(window_.get(), design, scale,
+                                                           std::forward<Extra>(extra)...))
+            ->widget();
     }
 
-    void add(const vcl::ComponentDesign& design, const vcl::Handlers& handlers, const Scale& scale,
-             std::vector<std::pair<int, QWidget*>>& tabStops) {
-        QWidget* widget = nullptr;
+    // Makes one component; returns the widget of a windowed control.
+    QWidget* add(const vcl::ComponentDesign& design, const vcl::Handlers& handlers,
+                 const Scale& scale) {
         switch (design.kind) {
         case vcl::ComponentClass::Label:
             graphic_.push_back(make<QtLabel>(design, scale));
-            return;
+            return nullptr;
         case vcl::ComponentClass::Bevel:
-            components_.emplace(design.name,
-                                std::make_unique<QtBevel>(window_.get(), design, scale));
-            return;
+            Keep(design.name, std::make_unique<QtBevel>(window_.get(), design, scale));
+            return nullptr;
         case vcl::ComponentClass::Timer:
-            components_.emplace(design.name,
-                                std::make_unique<QtTimer>(design, handlers.Bound(design.onTimer)));
-            return;
+            Keep(design.name, std::make_unique<QtTimer>(design, handlers.Bound(design.onTimer)));
+            return nullptr;
         case vcl::ComponentClass::Edit:
-            widget = make<QtEdit>(design, scale);
-            break;
+            return make<QtEdit>(design, scale);
         case vcl::ComponentClass::Panel:
-            widget = make<QtPanel>(design, scale);
-            break;
+            return make<QtPanel>(design, scale);
         case vcl::ComponentClass::RadioButton:
-            widget = make<QtRadioButton>(design, scale);
-            break;
+            return make<QtRadioButton>(design, scale);
         case vcl::ComponentClass::Memo:
-            widget = make<QtMemo>(design, scale);
-            break;
+            return make<QtMemo>(design, scale);
         case vcl::ComponentClass::Button:
-            widget = make<QtButton>(design, scale, handlers.Bound(design.onClick));
-            break;
+            return make<QtButton>(design, scale, handlers.Bound(design.onClick));
         }
-        if (design.tabStop) {
-            tabStops.emplace_back(design.tabOrder, widget);
-        }
+        return nullptr;
     }
 
-    // Declared first and so destroyed last: the window takes the widgets with it, and no
-    // component touches its widget on the way out.
-    std::map<std::string, std::unique_ptr<TComponent>> components_;
+    // Goes before the components, which the base class keeps: the window takes the widgets
+    // with it, and no component touches its widget on the way out.
     std::unique_ptr<FormWidget> window_;
     std::vector<QWidget*> graphic_;
     QWidget* first_ = nullptr;

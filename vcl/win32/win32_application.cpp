@@ -14,13 +14,12 @@
 
 struct TApplication::Impl {
     std::wstring title;
-    std::vector<std::unique_ptr<TForm>> forms;
 };
 
 TApplication::TApplication() : impl_(std::make_unique<Impl>()) {}
 
 TApplication::~TApplication() {
-    impl_->forms.clear();
+    forms_.clear();
 }
 
 void TApplication::Initialize() {}
@@ -31,30 +30,22 @@ void TApplication::SetTitle(const std::string& title) {
     impl_->title = vcl::Wide(title);
 }
 
-void TApplication::createForm(const std::function<TForm*()>& create) {
-    try {
-        impl_->forms.emplace_back(create());
-    } catch (const vcl::FormDefinitionError& error) {
-        std::string message = std::string("horone: ") + error.what() + "\n";
-        // A program started from Explorer has no standard error to write to.
-        HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
-        DWORD written = 0;
-        if (output == nullptr || output == INVALID_HANDLE_VALUE ||
-            !WriteFile(output, message.data(), static_cast<DWORD>(message.size()), &written,
-                       nullptr)) {
-            MessageBoxW(nullptr, vcl::Wide(error.what()).c_str(), impl_->title.c_str(),
-                        MB_OK | MB_ICONERROR);
-        }
-        impl_->forms.clear();
-        std::exit(1);
+void TApplication::reportFailedStart(const std::string& reason) {
+    std::string message = "horone: " + reason + "\n";
+    // A program started from Explorer has no standard error to write to.
+    HANDLE output = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+        !WriteFile(output, message.data(), static_cast<DWORD>(message.size()), &written, nullptr)) {
+        MessageBoxW(nullptr, vcl::Wide(reason).c_str(), impl_->title.c_str(), MB_OK | MB_ICONERROR);
     }
 }
 
 void TApplication::Run() {
-    if (impl_->forms.empty()) {
+    if (forms_.empty()) {
         return;
     }
-    impl_->forms.front()->Show();
+    forms_.front()->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND top = GetAncestor(message.hwnd, GA_ROOT);
@@ -63,11 +54,5 @@ void TApplication::Run() {
             DispatchMessageW(&message);
         }
     }
-    impl_->forms.clear();
+    forms_.clear();
 }
-
-namespace {
-TApplication application;
-}
-
-TApplication* Application = &application;

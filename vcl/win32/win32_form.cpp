@@ -19,28 +19,9 @@ namespace {
 using vcl::Narrow;
 using vcl::Wide;
 
-std::wstring windowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 // A TColor and a COLORREF share their layout; system colours resolve first.
 COLORREF colourRef(TColor colour) {
     return static_cast<COLORREF>(ResolveColor(colour));
-}
-
-// The list's text in Windows' line breaks, and back.
-std::wstring withCrLf(const std::wstring& text) {
-    std::wstring result;
-    for (wchar_t c : text) {
-        if (c == L'\n') {
-            result += L'\r';
-        }
-        result += c;
-    }
-    return result;
 }
 
 void repaintNow(HWND window) {
@@ -58,11 +39,11 @@ struct Scale {
 class Win32Form;
 
 // What every windowed control keeps: its window and what it was made from.
-struct Child {
+struct WindowedControl {
     HWND window = nullptr;
     const vcl::ComponentDesign* design = nullptr;
     // Colours for WM_CTLCOLOR*: its own background (or none: the form's), its text.
-    bool ownBackground = false;
+    bool paintsOwnBackground = false;
     COLORREF background = 0;
     COLORREF text = 0;
 };
@@ -70,7 +51,7 @@ struct Child {
 // Drawn by the form (owner-drawn), so that a caption can be condensed.
 class Win32Label final : public TLabel {
 public:
-    Win32Label(Win32Form& form, Child& child, const vcl::ComponentDesign& design);
+    Win32Label(Win32Form& form, WindowedControl& child, const vcl::ComponentDesign& design);
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override;
     void Repaint() override { repaintNow(child_.window); }
@@ -89,7 +70,7 @@ private:
     int drawnWidth(const std::wstring& text) const;
 
     Win32Form& form_;
-    Child& child_;
+    WindowedControl& child_;
     std::string caption_;
     // The caption is drawn at condensedTo / condensedFrom of its width.
     int condensedTo_ = 1;
@@ -98,24 +79,24 @@ private:
 
 class Win32Edit final : public TEdit {
 public:
-    explicit Win32Edit(Child& child) : child_(child) {}
-    std::string Text() const override { return Narrow(windowText(child_.window)); }
+    explicit Win32Edit(WindowedControl& child) : child_(child) {}
+    std::string Text() const override { return Narrow(vcl::WindowText(child_.window)); }
     void SetText(const std::string& text) override {
         std::wstring value = Wide(text);
         // The edit would drop its selection on every WM_SETTEXT, even of the same text.
-        if (value != windowText(child_.window)) {
+        if (value != vcl::WindowText(child_.window)) {
             SetWindowTextW(child_.window, value.c_str());
         }
     }
     void Repaint() override { repaintNow(child_.window); }
 
 private:
-    Child& child_;
+    WindowedControl& child_;
 };
 
 class Win32Panel final : public TPanel {
 public:
-    Win32Panel(Child& child, TColor colour) : child_(child), colour_(colour) {}
+    Win32Panel(WindowedControl& child, TColor colour) : child_(child), colour_(colour) {}
     TColor Color() const override { return colour_; }
     void SetColor(TColor color) override { colour_ = color; }
     void Repaint() override { repaintNow(child_.window); }
@@ -133,7 +114,7 @@ public:
     }
 
 private:
-    Child& child_;
+    WindowedControl& child_;
     TColor colour_;
 };
 
@@ -160,19 +141,19 @@ private:
 
 class Win32RadioButton final : public TRadioButton {
 public:
-    explicit Win32RadioButton(Child& child) : child_(child) {}
+    explicit Win32RadioButton(WindowedControl& child) : child_(child) {}
     bool Checked() const override {
         return SendMessageW(child_.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     void Repaint() override { repaintNow(child_.window); }
 
 private:
-    Child& child_;
+    WindowedControl& child_;
 };
 
 class Win32Memo final : public TMemo {
 public:
-    explicit Win32Memo(Child& child) : child_(child) {}
+    explicit Win32Memo(WindowedControl& child) : child_(child) {}
 
     void AppendLine(const std::string& line) override {
         HWND edit = child_.window;
@@ -242,16 +223,16 @@ private:
         SendMessageW(edit, EM_LINESCROLL, static_cast<WPARAM>((pixels + step / 2) / step), 0);
     }
 
-    Child& child_;
+    WindowedControl& child_;
 };
 
 class Win32Button final : public TButton {
 public:
-    explicit Win32Button(Child& child) : child_(child) {}
+    explicit Win32Button(WindowedControl& child) : child_(child) {}
     void Repaint() override { repaintNow(child_.window); }
 
 private:
-    Child& child_;
+    WindowedControl& child_;
 };
 
 class Win32Timer final : public TTimer {
@@ -361,8 +342,9 @@ public:
     }
 
     ~Win32Form() override {
-        components_.clear();
-        for (Child* child : ordered_) {
+        // The components first, so that their timers stop while the window lives.
+        ForgetComponents();
+        for (WindowedControl* child : ordered_) {
             RemovePropW(child->window, nameProperty);
         }
         if (window_ != nullptr) {
@@ -379,11 +361,6 @@ public:
         if (icon_ != nullptr) {
             DestroyIcon(icon_);
         }
-    }
-
-    TComponent* Find(const std::string& name) override {
-        auto found = components_.find(name);
-        return found == components_.end() ? nullptr : found->second.get();
     }
 
     void Show() override {
@@ -421,10 +398,10 @@ public:
             if (found == children_.end()) {
                 return false;
             }
-            const Child& child = *found->second;
+            const WindowedControl& child = *found->second;
             auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, child.text);
-            if (child.ownBackground) {
+            if (child.paintsOwnBackground) {
                 SetBkColor(dc, child.background);
                 result = reinterpret_cast<LRESULT>(brush(child.background));
             } else {
@@ -607,9 +584,9 @@ private:
         return handle;
     }
 
-    Child& makeChild(const vcl::ComponentDesign& design, const wchar_t* windowClass, DWORD style,
-                     DWORD exStyle, const std::string& text) {
-        auto child = std::make_unique<Child>();
+    WindowedControl& makeWindowed(const vcl::ComponentDesign& design, const wchar_t* windowClass,
+                                  DWORD style, DWORD exStyle, const std::string& text) {
+        auto child = std::make_unique<WindowedControl>();
         child->design = &design;
         child->window = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(),
                                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
@@ -617,9 +594,9 @@ private:
         SetPropW(child->window, nameProperty,
                  const_cast<std::string*>(&design.name)); // read back as const only
         child->text = colourRef(design.font.color);
-        child->ownBackground = design.ownColor;
+        child->paintsOwnBackground = design.paintsOwnBackground;
         child->background = colourRef(design.color);
-        Child& result = *child;
+        WindowedControl& result = *child;
         children_.emplace(result.window, std::move(child));
         ordered_.push_back(&result);
         return result;
@@ -631,7 +608,7 @@ private:
         const DWORD tabStop = design.tabStop ? WS_TABSTOP : 0;
         switch (design.kind) {
         case vcl::ComponentClass::Label: {
-            Child& child = makeChild(design, L"STATIC", SS_OWNERDRAW, 0, design.text);
+            WindowedControl& child = makeWindowed(design, L"STATIC", SS_OWNERDRAW, 0, design.text);
             auto label = std::make_unique<Win32Label>(*this, child, design);
             labels_.push_back(label.get());
             labelOf_.emplace(child.window, label.get());
@@ -639,15 +616,15 @@ private:
             break;
         }
         case vcl::ComponentClass::Edit: {
-            Child& child =
-                makeChild(design, L"EDIT",
-                          ES_LEFT | ES_AUTOHSCROLL | tabStop | (design.readOnly ? ES_READONLY : 0),
-                          WS_EX_CLIENTEDGE, design.text);
+            WindowedControl& child = makeWindowed(design, L"EDIT",
+                                                  ES_LEFT | ES_AUTOHSCROLL | tabStop |
+                                                      (design.readOnly ? ES_READONLY : 0),
+                                                  WS_EX_CLIENTEDGE, design.text);
             component = std::make_unique<Win32Edit>(child);
             break;
         }
         case vcl::ComponentClass::Panel: {
-            Child& child = makeChild(design, panelClass, tabStop, 0, "");
+            WindowedControl& child = makeWindowed(design, panelClass, tabStop, 0, "");
             auto panel = std::make_unique<Win32Panel>(child, design.color);
             SetWindowLongPtrW(child.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel.get()));
             component = std::move(panel);
@@ -660,32 +637,31 @@ private:
             break;
         }
         case vcl::ComponentClass::RadioButton: {
-            Child& child =
-                makeChild(design, L"BUTTON", BS_AUTORADIOBUTTON | tabStop, 0, design.text);
+            WindowedControl& child =
+                makeWindowed(design, L"BUTTON", BS_AUTORADIOBUTTON | tabStop, 0, design.text);
             SendMessageW(child.window, BM_SETCHECK, design.checked ? BST_CHECKED : BST_UNCHECKED,
                          0);
             component = std::make_unique<Win32RadioButton>(child);
             break;
         }
         case vcl::ComponentClass::Memo: {
-            bool vertical = design.scrollBars == vcl::ScrollBars::Vertical ||
-                            design.scrollBars == vcl::ScrollBars::Both;
-            bool horizontal = design.scrollBars == vcl::ScrollBars::Horizontal ||
-                              design.scrollBars == vcl::ScrollBars::Both;
             DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | tabStop |
-                          (design.wordWrap ? 0 : ES_AUTOHSCROLL) | (vertical ? WS_VSCROLL : 0) |
-                          (horizontal ? WS_HSCROLL : 0) | (design.readOnly ? ES_READONLY : 0);
-            Child& child = makeChild(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
+                          (design.wordWrap ? 0 : ES_AUTOHSCROLL) |
+                          (vcl::HasVerticalScrollBar(design.scrollBars) ? WS_VSCROLL : 0) |
+                          (vcl::HasHorizontalScrollBar(design.scrollBars) ? WS_HSCROLL : 0) |
+                          (design.readOnly ? ES_READONLY : 0);
+            WindowedControl& child = makeWindowed(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
             // No limit of the program's own on the list's length.
             SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
             editProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
                 child.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProcedure)));
-            SetWindowTextW(child.window, withCrLf(Wide(design.text)).c_str());
+            SetWindowTextW(child.window, vcl::WithCrLf(Wide(design.text)).c_str());
             component = std::make_unique<Win32Memo>(child);
             break;
         }
         case vcl::ComponentClass::Button: {
-            Child& child = makeChild(design, L"BUTTON", BS_PUSHBUTTON | tabStop, 0, design.text);
+            WindowedControl& child =
+                makeWindowed(design, L"BUTTON", BS_PUSHBUTTON | tabStop, 0, design.text);
             if (auto onClick = handlers.Bound(design.onClick)) {
                 clicks_.emplace(child.window, std::move(onClick));
             }
@@ -704,32 +680,30 @@ private:
             break;
         }
         }
-        components_.emplace(design.name, std::move(component));
+        Keep(design.name, std::move(component));
     }
 
     // Tab order is the windows' stacking order, lowest TabOrder on top; labels lie below all.
     void arrange() {
-        std::vector<Child*> windowed;
-        std::vector<Child*> labels;
-        for (Child* child : ordered_) {
-            (child->design->kind == vcl::ComponentClass::Label ? labels : windowed)
-                .push_back(child);
+        std::map<const vcl::ComponentDesign*, WindowedControl*> windowedOf;
+        for (WindowedControl* child : ordered_) {
+            windowedOf.emplace(child->design, child);
         }
-        std::stable_sort(windowed.begin(), windowed.end(), [](const Child* a, const Child* b) {
-            return a->design->tabOrder < b->design->tabOrder;
-        });
         HWND after = HWND_TOP;
-        for (Child* child : windowed) {
+        for (const vcl::ComponentDesign* design : vcl::WindowedInTabOrder(design_)) {
+            const WindowedControl* child = windowedOf.at(design);
             SetWindowPos(child->window, after, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             after = child->window;
-            if (first_ == nullptr && child->design->tabStop) {
+            if (first_ == nullptr && design->tabStop) {
                 first_ = child->window;
             }
         }
-        for (Child* child : labels) {
-            SetWindowPos(child->window, HWND_BOTTOM, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        for (const WindowedControl* child : ordered_) {
+            if (child->design->kind == vcl::ComponentClass::Label) {
+                SetWindowPos(child->window, HWND_BOTTOM, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            }
         }
         layout();
     }
@@ -743,7 +717,7 @@ public:
                                  static_cast<UINT>(scale_.dpi));
         SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        for (Child* child : ordered_) {
+        for (WindowedControl* child : ordered_) {
             const vcl::ComponentDesign& design = *child->design;
             SendMessageW(child->window, WM_SETFONT, reinterpret_cast<WPARAM>(font(design.font)),
                          FALSE);
@@ -769,8 +743,8 @@ private:
     HWND lastFocus_ = nullptr;
     HBRUSH formBrush_ = nullptr;
     HICON icon_ = nullptr;
-    std::map<HWND, std::unique_ptr<Child>> children_;
-    std::vector<Child*> ordered_;
+    std::map<HWND, std::unique_ptr<WindowedControl>> children_;
+    std::vector<WindowedControl*> ordered_;
     std::vector<Win32Label*> labels_;
     std::map<HWND, Win32Label*> labelOf_;
     std::vector<const Win32Bevel*> bevels_;
@@ -778,8 +752,6 @@ private:
     std::map<UINT_PTR, std::function<void()>> ticks_;
     std::map<std::tuple<std::string, int, int, bool, bool, bool, bool, int>, HFONT> fonts_;
     std::map<COLORREF, HBRUSH> brushes_;
-    // Declared last, so the components go first and their timers stop while the window lives.
-    std::map<std::string, std::unique_ptr<TComponent>> components_;
 };
 
 LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -797,7 +769,7 @@ LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-Win32Label::Win32Label(Win32Form& form, Child& child, const vcl::ComponentDesign& design)
+Win32Label::Win32Label(Win32Form& form, WindowedControl& child, const vcl::ComponentDesign& design)
     : form_(form), child_(child), caption_(design.text) {}
 
 void Win32Label::SetCaption(const std::string& caption) {

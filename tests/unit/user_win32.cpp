@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "peek.h"
+#include "user.h"
+
+#include "vcl/win32/wide.h"
 
 #include <windows.h>
 
@@ -44,22 +46,9 @@ HWND find(const char* name) {
     return search.found;
 }
 
-std::wstring text(HWND window) {
-    std::wstring result(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    result.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, result.data(), static_cast<int>(result.size()))));
-    return result;
-}
-
+// As the program reads it back: UTF-8, with "\n" line breaks.
 std::string narrow(const std::wstring& value) {
-    std::string result;
-    for (wchar_t c : value) {
-        if (c != L'\r') {
-            // The tests' texts are ASCII.
-            result += static_cast<char>(c);
-        }
-    }
-    return result;
+    return vcl::Narrow(vcl::WithoutCr(value));
 }
 
 // Offsets in the tests' texts count a line break as one character; the edit control's, as two.
@@ -128,33 +117,26 @@ private:
 
 } // namespace
 
-namespace peek {
+namespace user {
 
 std::string MemoText(const char* name) {
-    return narrow(text(find(name)));
+    return narrow(vcl::WindowText(find(name)));
 }
 
 void SetMemoText(const char* name, const std::string& value) {
-    std::wstring crlf;
-    for (char c : value) {
-        if (c == '\n') {
-            crlf += L'\r';
-        }
-        crlf += static_cast<wchar_t>(c);
-    }
-    SetWindowTextW(find(name), crlf.c_str());
+    SetWindowTextW(find(name), vcl::WithCrLf(vcl::Wide(value)).c_str());
 }
 
 void SelectInMemo(const char* name, int start, int length) {
     HWND memo = find(name);
-    std::wstring value = text(memo);
+    std::wstring value = vcl::WindowText(memo);
     SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(toControl(value, start)),
                  toControl(value, start + length));
 }
 
 std::string MemoSelection(const char* name) {
     HWND memo = find(name);
-    std::wstring value = text(memo);
+    std::wstring value = vcl::WindowText(memo);
     auto [start, end] = selection(memo);
     return narrow(
         value.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
@@ -162,7 +144,7 @@ std::string MemoSelection(const char* name) {
 
 int MemoCaret(const char* name) {
     HWND memo = find(name);
-    return fromControl(text(memo), selection(memo).second);
+    return fromControl(vcl::WindowText(memo), selection(memo).second);
 }
 
 void TypeInMemo(const char* name, const std::string& value) {
@@ -294,4 +276,4 @@ Rect CaptionInk(const char* name) {
             ink.bottom + place.top};
 }
 
-} // namespace peek
+} // namespace user

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "peek.h"
+#include "user.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +35,7 @@ TColor colourOf(QRgb pixel) {
 
 } // namespace
 
-namespace peek {
+namespace user {
 
 std::string MemoText(const char* name) {
     return find<QPlainTextEdit>(name)->toPlainText().toStdString();
@@ -194,4 +194,4 @@ Rect CaptionInk(const char* name) {
             ink.bottom + place.top()};
 }
 
-} // namespace peek
+} // namespace user

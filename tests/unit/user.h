@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace peek {
+namespace user {
 
 std::string MemoText(const char* name);
 void SetMemoText(const char* name, const std::string& text);
@@ -73,4 +73,4 @@ Rect Place(const char* name);
 // Where a label paints its caption's ink when nothing clips it, in the form's client area.
 Rect CaptionInk(const char* name);
 
-} // namespace peek
+} // namespace user
