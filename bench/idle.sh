@@ -12,7 +12,7 @@ seconds=${1:-20}
 build_both
 
 stop_signal=KILL
-start_measuring_session
+start_session wine
 
 ticks=$(getconf CLK_TCK)
 # User and system time of a process, in clock ticks.

@@ -12,22 +12,14 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 minutes=${1:-10}
 
-ensure_packages "${build_packages[@]}" "${test_packages[@]}" xrestop
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target horone >/dev/null
+ensure_packages xrestop
+build_linux
 
-trap stop_session EXIT
-start_xvfb
-start_wm
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work
+start_session
+work=$XDG_RUNTIME_DIR
 build/linux/horone 2>"$work/stderr" &
 program_pid=$!
-for _ in $(seq 50); do
-    window=$(xdotool search --pid "$program_pid" 2>/dev/null | head -n 1) && [ -n "$window" ] &&
-        break
-    sleep 0.1
-done
+window=$(program_window "$program_pid")
 xdotool windowactivate --sync "$window"
 
 # The X resources of the program's window connection: their count and the pixmaps' bytes.
@@ -122,5 +114,4 @@ if [ -s "$work/stderr" ]; then
 else
     echo "the program printed nothing"
 fi
-rm -rf "$work"
 [ "$answered" = yes ]

@@ -1,27 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Start-up time: from exec to the program's first painted window, over several runs.
 //   horone_startup RUNS PROGRAM [ARGUMENT...]
-// A window manager must be running: the window is found in its client list, by a class name
-// that contains "horone" (Wine names the class after the .exe). It counts as painted once the
-// pixel just inside its top-left corner shows the form's colour, read from the screen.
+// A window manager must be running: the window is the one of the started process in its client
+// list. It counts as painted once the pixel just inside its top-left corner shows the form's
+// colour, read from the screen.
 #include "app/unit1_dfm.h"
 #include "colour/colour.h"
 #include "screen/screen.h"
 #include "screen/screen_x11.h"
 #include "vcl/formdef.h"
 
-#include <X11/Xatom.h>
+#include "tools/xsession.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -32,47 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
-
-std::vector<Window> clientList(Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Window> windows;
-    if (XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 4096, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32) {
-            const auto* ids = reinterpret_cast<const unsigned long*>(data);
-            windows.assign(ids, ids + count);
-        }
-        XFree(data);
-    }
-    return windows;
-}
-
-bool isProgramWindow(Display* display, Window window) {
-    XClassHint hint{};
-    if (XGetClassHint(display, window, &hint) == 0) {
-        return false;
-    }
-    bool found = hint.res_name != nullptr && std::strstr(hint.res_name, "horone") != nullptr;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return found;
-}
-
-// Windows that exist before a run are not the run's own.
-Window newProgramWindow(Display* display, const std::set<Window>& before) {
-    for (Window window : clientList(display)) {
-        if (before.count(window) == 0 && isProgramWindow(display, window)) {
-            return window;
-        }
-    }
-    return None;
-}
 
 bool showsColour(Display* display, Window window, TColor colour) {
     int x = 0;
@@ -130,15 +87,13 @@ int main(int argc, char** argv) {
     std::vector<double> mapped;
     std::vector<double> painted;
     for (int run = 1; run <= runs; ++run) {
-        std::vector<Window> existing = clientList(display);
-        std::set<Window> before(existing.begin(), existing.end());
         Clock::time_point begun = Clock::now();
         pid_t pid = start(argv + 2);
         Window window = None;
         Run times;
         while (Clock::now() - begun < limit) {
             if (window == None) {
-                window = newProgramWindow(display, before);
+                window = xsession::ClientOf(display, pid);
                 if (window != None) {
                     times.mapped = Milliseconds(Clock::now() - begun).count();
                 }

@@ -11,7 +11,7 @@ runs=${1:-11}
 
 build_both horone_startup
 
-start_measuring_session
+start_session wine
 
 echo "$(date -u +%F), $(nproc) cores"
 echo "Linux (build/linux/horone)"

@@ -33,12 +33,17 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
-# Builds the Linux program (with any further Linux targets named) and the Windows one, as the
-# measuring scripts run them.
-build_both() {
-    ensure_packages "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+# Builds the Linux program (with any further Linux targets named), as the scripts run it.
+build_linux() {
+    ensure_packages "${build_packages[@]}" "${test_packages[@]}"
     cmake --preset linux >/dev/null
     cmake --build --preset linux --target horone "$@" >/dev/null
+}
+
+# The same, and the Windows program.
+build_both() {
+    ensure_packages "${windows_packages[@]}"
+    build_linux "$@"
     cmake --preset windows >/dev/null
     cmake --build --preset windows --target horone >/dev/null
 }
@@ -100,16 +105,35 @@ stop_wine() {
     made_wineprefix=
 }
 
-# For the measuring scripts: Xvfb, openbox, a Wine prefix and a runtime folder for Qt, all
-# stopped and removed again by stop_session.
+# A private session for a script: Xvfb, openbox, a runtime folder for Qt and, with "wine", a
+# Wine prefix; stop_session, run when the script exits, stops and removes them all.
 made_runtime=
-start_measuring_session() {
+start_session() {
     trap stop_session EXIT
     start_xvfb
     start_wm
-    start_wine
     made_runtime=$(mktemp -d)
     export XDG_RUNTIME_DIR=$made_runtime
+    if [ "${1:-}" = wine ]; then
+        start_wine
+    fi
+}
+
+# Prints the window of the program with that process id once the window manager has framed it
+# (a minute at most: Wine's first start in a fresh prefix takes seconds).
+program_window() {
+    local pid=$1 candidate tries
+    for tries in $(seq 300); do
+        for candidate in $(xdotool search --pid "$pid" 2>/dev/null); do
+            if xprop -id "$candidate" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+                echo "$candidate"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    echo "the program's window did not appear" >&2
+    return 1
 }
 
 # What a script started; stop_session stops it all, the program first so that it never sees

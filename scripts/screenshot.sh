@@ -7,19 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-ensure_packages "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" \
-    imagemagick x11-xserver-utils
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target horone
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target horone
+ensure_packages imagemagick x11-xserver-utils
+build_both
 
 # Wine's launcher does not always pass TERM on.
 stop_signal=KILL
-trap stop_session EXIT
-start_xvfb
-start_wm
-start_wine
+start_session wine
 xsetroot -solid '#3A6EA5'
 mkdir -p docs
 
@@ -29,16 +22,8 @@ shoot() {
     shift
     "$@" 2>/dev/null &
     program_pid=$!
-    # The managed window is the one that the window manager gave a frame.
-    local window= candidate
-    while [ -z "$window" ]; do
-        sleep 0.2
-        for candidate in $(xdotool search --pid "$program_pid" --name 'V11\.5\.22'); do
-            if xprop -id "$candidate" _NET_FRAME_EXTENTS | grep -q '='; then
-                window=$candidate
-            fi
-        done
-    done
+    local window
+    window=$(program_window "$program_pid")
     xdotool mousemove 200 300
     sleep 0.5
     xdotool keydown Control_L

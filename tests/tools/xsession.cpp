@@ -320,7 +320,19 @@ Window search(Display* display, Window window, pid_t pid, int depth) {
 } // namespace
 
 Window ClientOf(Display* display, pid_t pid) {
-    return search(display, DefaultRootWindow(display), pid, 3);
+    // Where a window manager lists its clients, one request names them all.
+    Property listed = property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST");
+    if (listed.type == None) {
+        return search(display, DefaultRootWindow(display), pid, 3);
+    }
+    for (long id : listed.items) {
+        auto window = static_cast<Window>(id);
+        if (cardinal(display, window, "_NET_WM_PID") == pid &&
+            TextProperty(display, window, "WM_NAME") != "") {
+            return window;
+        }
+    }
+    return 0;
 }
 
 std::string TextProperty(Display* display, Window window, const char* name) {

@@ -118,7 +118,8 @@ private:
     bool ready_ = false;
 };
 
-// The top-level client window of a process (by _NET_WM_PID), or 0.
+// The top-level client window of a process (by _NET_WM_PID), or 0: among those that the window
+// manager lists, or anywhere near the root where none runs.
 Window ClientOf(Display* display, pid_t pid);
 // A string property as UTF-8 (UTF8_STRING or STRING), or "".
 std::string TextProperty(Display* display, Window window, const char* name);
