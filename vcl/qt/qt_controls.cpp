@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+// The Qt backend's controls: TLabel on QLabel, TEdit on QLineEdit, TPanel drawn by a small widget
+// of its own, TBevel drawn by the form, TRadioButton on QRadioButton, TMemo on QPlainTextEdit,
+// TButton on QPushButton, TTimer on QTimer.
+#include "qt_private.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace vcl::qt {
+
+const QColor highlight(255, 255, 255);
+const QColor shadow(160, 160, 160);
+
+void drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
+              const QColor& bottomRight) {
+    painter.setPen(topLeft);
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+}
+
+} // namespace vcl::qt
+
+namespace {
+
+using namespace vcl::qt;
+
+void place(QWidget* widget, const vcl::ComponentDesign& design, const Scale& scale) {
+    widget->setObjectName(qText(design.name));
+    widget->setGeometry(scale(design.left), scale(design.top), scale(design.width),
+                        scale(design.height));
+}
+
+void setFontOf(QWidget* widget, const vcl::ComponentDesign& design, const Scale& scale,
+               QPalette::ColorRole textRole) {
+    widget->setFont(qFont(design.font, scale));
+    QPalette palette = widget->palette();
+    palette.setColor(textRole, qColour(design.font.color));
+    widget->setPalette(palette);
+}
+
+void setBaseColour(QWidget* widget, TColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, qColour(colour));
+    widget->setPalette(palette);
+}
+
+void setTabStop(QWidget* widget, bool tabStop) {
+    widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+class PanelWidget : public QWidget {
+public:
+    PanelWidget(QWidget* parent, vcl::BevelCut bevel) : QWidget(parent), bevel_(bevel) {
+        // It fills all of itself, so nothing below needs painting first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void setColour(const QColor& colour) { colour_ = colour; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), colour_);
+        if (bevel_ == vcl::BevelCut::Raised) {
+            drawEdge(painter, rect(), highlight, shadow);
+        } else if (bevel_ == vcl::BevelCut::Lowered) {
+            drawEdge(painter, rect(), shadow, highlight);
+        }
+    }
+
+private:
+    vcl::BevelCut bevel_;
+    QColor colour_;
+};
+
+class QtLabel final : public TLabel {
+public:
+    QtLabel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new QLabel(parent)), caption_(design.text), autoSize_(design.autoSize) {
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::WindowText);
+        widget_->setTextFormat(Qt::PlainText);
+        widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // A label fills itself with its parent's colour, so a repaint need not paint the form
+        // beneath it first (an opaque paint event would skip the fill).
+        widget_->setAutoFillBackground(true);
+        condenseToFit(scale(design.width));
+        show();
+    }
+    std::string Caption() const override { return caption_; }
+    void SetCaption(const std::string& caption) override {
+        if (caption == caption_) {
+            return;
+        }
+        caption_ = caption;
+        show();
+    }
+    void Repaint() override { widget_->repaint(); }
+    QWidget* widget() const { return widget_; }
+
+private:
+    // The places were made for faces that the stand-ins are wider than. A caption that its
+    // stand-in makes wider than its place is drawn condensed just enough to fit; the captions
+    // set later keep that face.
+    void condenseToFit(int width) {
+        widget_->setText(qText(caption_));
+        // The width the label asks for is the caption's, with what the style adds.
+        const int natural = widget_->sizeHint().width();
+        if (natural <= width) {
+            return;
+        }
+        QFont font = widget_->font();
+        for (int stretch = 100 * width / natural; stretch > 1; --stretch) {
+            font.setStretch(stretch);
+            widget_->setFont(font);
+            if (widget_->sizeHint().width() <= width) {
+                return;
+            }
+        }
+    }
+
+    void show() {
+        widget_->setText(qText(caption_));
+        // The stand-in fonts are wider than the faces the sizes were made for; an auto-sized
+        // label grows with its caption instead of cutting it.
+        if (autoSize_) {
+            widget_->resize(widget_->sizeHint().width(), widget_->height());
+        }
+    }
+
+    QLabel* widget_;
+    // Only the program sets a label's caption, so a copy answers Caption without Qt.
+    std::string caption_;
+    bool autoSize_;
+};
+
+class QtEdit final : public TEdit {
+public:
+    QtEdit(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new QLineEdit(parent)) {
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::Text);
+        setBaseColour(widget_, design.color);
+        setTabStop(widget_, design.tabStop);
+        // Its frame and background cover it whole: a repaint need not paint the form below.
+        widget_->setAttribute(Qt::WA_OpaquePaintEvent);
+        widget_->setReadOnly(design.readOnly);
+        widget_->setText(qText(design.text));
+        widget_->setCursorPosition(0);
+    }
+    std::string Text() const override { return widget_->text().toStdString(); }
+    void SetText(const std::string& text) override {
+        QString value = qText(text);
+        // QLineEdit drops its selection on every setText, even of the same text.
+        if (value == widget_->text()) {
+            return;
+        }
+        widget_->setText(value);
+    }
+    void Repaint() override { widget_->repaint(); }
+    QWidget* widget() const { return widget_; }
+
+private:
+    QLineEdit* widget_;
+};
+
+class QtPanel final : public TPanel {
+public:
+    QtPanel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new PanelWidget(parent, design.bevelOuter)) {
+        place(widget_, design, scale);
+        widget_->setFocusPolicy(design.tabStop ? Qt::TabFocus : Qt::NoFocus);
+        SetColor(design.color);
+    }
+    TColor Color() const override { return colour_; }
+    void SetColor(TColor color) override {
+        colour_ = color;
+        widget_->setColour(qColour(color));
+    }
+    void Repaint() override { widget_->repaint(); }
+    QWidget* widget() const { return widget_; }
+
+private:
+    PanelWidget* widget_;
+    TColor colour_ = 0;
+};
+
+class QtBevel final : public TBevel {
+public:
+    QtBevel(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
+        : form_(form),
+          rect_(scale(design.left), scale(design.top), scale(design.width), scale(design.height)) {
+        form->addBevel({rect_, design.shape, design.bevelStyle});
+    }
+    void Repaint() override { form_->repaint(rect_); }
+
+private:
+    FormWidget* form_;
+    QRect rect_;
+};
+
+class QtRadioButton final : public TRadioButton {
+public:
+    QtRadioButton(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new QRadioButton(parent)) {
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::WindowText);
+        widget_->setText(qText(design.text));
+        widget_->setFocusPolicy(design.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        widget_->setChecked(design.checked);
+    }
+    bool Checked() const override { return widget_->isChecked(); }
+    void Repaint() override { widget_->repaint(); }
+    QWidget* widget() const { return widget_; }
+
+private:
+    QRadioButton* widget_;
+};
+
+class QtMemo final : public TMemo {
+public:
+    QtMemo(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new QPlainTextEdit(parent)) {
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::Text);
+        setBaseColour(widget_, design.color);
+        setTabStop(widget_, design.tabStop);
+        widget_->setReadOnly(design.readOnly);
+        widget_->setTabChangesFocus(true);
+        widget_->setLineWrapMode(design.wordWrap ? QPlainTextEdit::WidgetWidth
+                                                 : QPlainTextEdit::NoWrap);
+        auto policy = [](bool shown) {
+            return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        };
+        widget_->setVerticalScrollBarPolicy(policy(vcl::HasVerticalScrollBar(design.scrollBars)));
+        widget_->setHorizontalScrollBarPolicy(
+            policy(vcl::HasHorizontalScrollBar(design.scrollBars)));
+        widget_->setPlainText(qText(design.text));
+    }
+
+    void AppendLine(const std::string& line) override {
+        const QTextCursor user = widget_->textCursor();
+        const int anchor = user.anchor();
+        const int position = user.position();
+        // A caret at the end follows the new lines; anywhere else, caret and view stay.
+        const bool follow = !user.hasSelection() && user.atEnd();
+        QScrollBar* across = widget_->horizontalScrollBar();
+        QScrollBar* down = widget_->verticalScrollBar();
+        const int left = across->value();
+        const int top = down->value();
+        QTextDocument* document = widget_->document();
+        // The last block is empty exactly when the text is empty or ends with a line break.
+        const bool breakAfter = document->lastBlock().text().isEmpty();
+        // Ctrl+Z must never take a captured line away: an append leaves nothing to undo, as
+        // text that the Windows edit box replaces without undo does.
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(breakAfter ? qText(line) + u'\n' : u'\n' + qText(line));
+        document->setUndoRedoEnabled(true);
+        QTextCursor now = widget_->textCursor();
+        if (follow) {
+            now.movePosition(QTextCursor::End);
+        } else {
+            // A selection that reached the end would have grown with the new text.
+            now.setPosition(anchor);
+            now.setPosition(position, QTextCursor::KeepAnchor);
+        }
+        const QTextCursor was = widget_->textCursor();
+        if (now.anchor() != was.anchor() || now.position() != was.position()) {
+            widget_->setTextCursor(now);
+        }
+        down->setValue(follow ? down->maximum() : top);
+        // Never sideways by itself, even to a caret at the end of a long line.
+        across->setValue(left);
+    }
+    void Clear() override { widget_->clear(); }
+    void Repaint() override { widget_->repaint(); }
+    QWidget* widget() const { return widget_; }
+
+private:
+    QPlainTextEdit* widget_;
+};
+
+class QtButton final : public TButton {
+public:
+    QtButton(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale,
+             std::function<void()> onClick)
+        : widget_(new QPushButton(parent)) {
+        place(widget_, design, scale);
+        setFontOf(widget_, design, scale, QPalette::ButtonText);
+        widget_->setText(qText(design.text));
+        setTabStop(widget_, design.tabStop);
+        widget_->setAutoDefault(false);
+        if (onClick) {
+            QObject::connect(widget_, &QPushButton::clicked, std::move(onClick));
+        }
+    }
+    void Repaint() override { widget_->repaint(); }
+    QWidget* widget() const { return widget_; }
+
+private:
+    QPushButton* widget_;
+};
+
+class QtTimer final : public TTimer {
+public:
+    QtTimer(const vcl::ComponentDesign& design, std::function<void()> onTimer) {
+        timer_.setObjectName(qText(design.name));
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(design.interval);
+        if (onTimer) {
+            QObject::connect(&timer_, &QTimer::timeout, std::move(onTimer));
+        }
+        SetEnabled(design.enabled);
+    }
+    bool Enabled() const override { return timer_.isActive(); }
+    void SetEnabled(bool enabled) override {
+        // Enabling a running timer does not restart its interval.
+        if (enabled == timer_.isActive()) {
+            return;
+        }
+        if (enabled) {
+            timer_.start();
+        } else {
+            timer_.stop();
+        }
+    }
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
+namespace vcl::qt {
+
+Made MakeComponent(FormWidget* form, const ComponentDesign& design, const Scale& scale,
+                   const Handlers& handlers) {
+    auto withWidget = [](auto control) {
+        QWidget* widget = control->widget();
+        return Made{std::move(control), widget};
+    };
+    switch (design.kind) {
+    case ComponentClass::Label:
+        return withWidget(std::make_unique<QtLabel>(form, design, scale));
+    case ComponentClass::Bevel:
+        return {std::make_unique<QtBevel>(form, design, scale), nullptr};
+    case ComponentClass::Timer:
+        return {std::make_unique<QtTimer>(design, handlers.Bound(design.onTimer)), nullptr};
+    case ComponentClass::Edit:
+        return withWidget(std::make_unique<QtEdit>(form, design, scale));
+    case ComponentClass::Panel:
+        return withWidget(std::make_unique<QtPanel>(form, design, scale));
+    case ComponentClass::RadioButton:
+        return withWidget(std::make_unique<QtRadioButton>(form, design, scale));
+    case ComponentClass::Memo:
+        return withWidget(std::make_unique<QtMemo>(form, design, scale));
+    case ComponentClass::Button:
+        return withWidget(
+            std::make_unique<QtButton>(form, design, scale, handlers.Bound(design.onClick)));
+    }
+    return {};
+}
+
+} // namespace vcl::qt
