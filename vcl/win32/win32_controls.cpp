@@ -1,0 +1,461 @@
+// SPDX-License-Identifier: MIT
+// The Win32 backend's controls: TLabel on an owner-drawn STATIC that the form paints, TEdit on
+// EDIT, TPanel on a window class of its own, TBevel drawn on the form, TRadioButton on
+// BS_AUTORADIOBUTTON buttons in one group, TMemo on a multi-line EDIT, TButton on a push button,
+// TTimer on SetTimer.
+// The program's headers before windows.h, whose macros would clash with their names.
+#include "win32_private.h"
+
+#include "wide.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vcl::win32 {
+
+// A TColor and a COLORREF share their layout; system colours resolve first.
+COLORREF colourRef(TColor colour) {
+    return static_cast<COLORREF>(ResolveColor(colour));
+}
+
+} // namespace vcl::win32
+
+namespace {
+
+using namespace vcl::win32;
+using vcl::Narrow;
+using vcl::Wide;
+
+void repaintNow(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
+class Win32Label final : public TLabel, public DrawnLabel {
+public:
+    Win32Label(FormSurface& form, WindowedControl& child, const vcl::ComponentDesign& design);
+    std::string Caption() const override { return caption_; }
+    void SetCaption(const std::string& caption) override;
+    void Repaint() override { repaintNow(child_.window); }
+    HWND window() const override { return child_.window; }
+    void condenseToFit() override;
+    void fit() override;
+    void paint(HDC dc, const RECT& area) const override;
+
+private:
+    // Where each character of the text ends, from its start, in the face's own widths.
+    std::vector<int> ends(const std::wstring& text) const;
+    // The text's width in pixels as it is drawn.
+    int drawnWidth(const std::wstring& text) const;
+
+    FormSurface& form_;
+    WindowedControl& child_;
+    std::string caption_;
+    // The caption is drawn at condensedTo / condensedFrom of its width.
+    int condensedTo_ = 1;
+    int condensedFrom_ = 1;
+};
+
+class Win32Edit final : public TEdit {
+public:
+    explicit Win32Edit(WindowedControl& child) : child_(child) {}
+    std::string Text() const override { return Narrow(vcl::WindowText(child_.window)); }
+    void SetText(const std::string& text) override {
+        std::wstring value = Wide(text);
+        // The edit would drop its selection on every WM_SETTEXT, even of the same text.
+        if (value != vcl::WindowText(child_.window)) {
+            SetWindowTextW(child_.window, value.c_str());
+        }
+    }
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    WindowedControl& child_;
+};
+
+class Win32Panel final : public TPanel {
+public:
+    Win32Panel(WindowedControl& child, TColor colour) : child_(child), colour_(colour) {}
+    TColor Color() const override { return colour_; }
+    void SetColor(TColor color) override { colour_ = color; }
+    void Repaint() override { repaintNow(child_.window); }
+    void paint(HDC dc) const {
+        RECT area;
+        GetClientRect(child_.window, &area);
+        HBRUSH brush = CreateSolidBrush(colourRef(colour_));
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+        if (child_.design->bevelOuter == vcl::BevelCut::Raised) {
+            DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
+        } else if (child_.design->bevelOuter == vcl::BevelCut::Lowered) {
+            DrawEdge(dc, &area, BDR_SUNKENINNER, BF_RECT);
+        }
+    }
+
+private:
+    WindowedControl& child_;
+    TColor colour_;
+};
+
+class Win32Bevel final : public TBevel, public DrawnBevel {
+public:
+    Win32Bevel(FormSurface& form, const vcl::ComponentDesign& design)
+        : form_(form), design_(design) {}
+    void Repaint() override;
+    void paint(HDC dc, const Scale& scale) const override {
+        RECT area{scale(design_.left), scale(design_.top), scale(design_.left + design_.width),
+                  scale(design_.top + design_.height)};
+        bool lowered = design_.bevelStyle == vcl::BevelCut::Lowered;
+        if (design_.shape == vcl::BevelShape::Frame) {
+            DrawEdge(dc, &area, lowered ? EDGE_ETCHED : EDGE_BUMP, BF_RECT);
+        } else {
+            DrawEdge(dc, &area, lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        }
+    }
+
+private:
+    FormSurface& form_;
+    const vcl::ComponentDesign& design_;
+};
+
+class Win32RadioButton final : public TRadioButton {
+public:
+    explicit Win32RadioButton(WindowedControl& child) : child_(child) {}
+    bool Checked() const override {
+        return SendMessageW(child_.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    WindowedControl& child_;
+};
+
+class Win32Memo final : public TMemo {
+public:
+    explicit Win32Memo(WindowedControl& child) : child_(child) {}
+
+    void AppendLine(const std::string& line) override {
+        HWND edit = child_.window;
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        auto length = static_cast<DWORD>(GetWindowTextLengthW(edit));
+        // A caret at the end follows the new lines; anywhere else, caret and view stay.
+        const bool follow = start == end && end == length;
+        // The last line is empty exactly when the text is empty or ends with a line break.
+        auto lastLine = SendMessageW(edit, EM_GETLINECOUNT, 0, 0) - 1;
+        auto lastStart = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0);
+        const bool breakAfter =
+            SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0) == 0;
+        std::wstring text = breakAfter ? Wide(line) + L"\r\n" : L"\r\n" + Wide(line);
+        const auto firstVisible = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+        const int left = scrolledAcross();
+        // Appending moves the caret to the end and scrolls to it; put both back unseen.
+        SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(edit, EM_SETSEL, length, static_cast<LPARAM>(length));
+        // Without undo: Ctrl+Z must never take a captured line away.
+        SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+        if (!follow) {
+            SendMessageW(edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+            auto nowFirst = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+            SendMessageW(edit, EM_LINESCROLL, 0, firstVisible - nowFirst);
+        }
+        scrollAcrossTo(left);
+        SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(edit, nullptr, TRUE);
+    }
+    void Clear() override { SetWindowTextW(child_.window, L""); }
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    // How far the view is scrolled to the right, in pixels: where the first character is drawn,
+    // left of the formatting rectangle.
+    int scrolledAcross() const {
+        HWND edit = child_.window;
+        if (GetWindowTextLengthW(edit) == 0) {
+            return 0;
+        }
+        RECT format{};
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        auto at = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+        return format.left - static_cast<short>(LOWORD(at));
+    }
+
+    // The edit control scrolls sideways in average character widths only: back to the start
+    // exactly, then as near to the pixel as those steps allow.
+    void scrollAcrossTo(int pixels) {
+        HWND edit = child_.window;
+        const int now = scrolledAcross();
+        if (now == pixels) {
+            return;
+        }
+        HDC dc = GetDC(edit);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+        const int step = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
+        SendMessageW(edit, EM_LINESCROLL, static_cast<WPARAM>(-(now / step + 1)), 0);
+        SendMessageW(edit, EM_LINESCROLL, static_cast<WPARAM>((pixels + step / 2) / step), 0);
+    }
+
+    WindowedControl& child_;
+};
+
+class Win32Button final : public TButton {
+public:
+    explicit Win32Button(WindowedControl& child) : child_(child) {}
+    void Repaint() override { repaintNow(child_.window); }
+
+private:
+    WindowedControl& child_;
+};
+
+class Win32Timer final : public TTimer {
+public:
+    Win32Timer(HWND form, UINT_PTR id, UINT interval) : form_(form), id_(id), interval_(interval) {}
+    ~Win32Timer() override { SetEnabled(false); }
+    bool Enabled() const override { return enabled_; }
+    void SetEnabled(bool enabled) override {
+        // Enabling a running timer does not restart its interval.
+        if (enabled == enabled_) {
+            return;
+        }
+        enabled_ = enabled;
+        if (enabled) {
+            SetTimer(form_, id_, interval_, nullptr);
+        } else {
+            KillTimer(form_, id_);
+        }
+    }
+
+private:
+    HWND form_;
+    UINT_PTR id_;
+    UINT interval_;
+    bool enabled_ = false;
+};
+
+const wchar_t panelClass[] = L"HoronePanel";
+
+LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* panel = reinterpret_cast<Win32Panel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (panel != nullptr) {
+            panel->paint(dc);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (panel != nullptr) {
+            panel->paint(reinterpret_cast<HDC>(wParam));
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        // The arrow keys move the pointer, not the focus.
+        return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The edit box's own procedure, which the list's calls on.
+WNDPROC editProcedure = nullptr;
+
+// An edit box that finds nothing to undo still moves its caret to where it last undid, under
+// Wine; with nothing to undo, the list ignores Ctrl+Z, as it has nothing to do.
+LRESULT CALLBACK memoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    constexpr WPARAM ctrlZ = 0x1A;
+    if (message == WM_CHAR && wParam == ctrlZ && SendMessageW(window, EM_CANUNDO, 0, 0) == 0) {
+        return 0;
+    }
+    return CallWindowProcW(editProcedure, window, message, wParam, lParam);
+}
+
+Win32Label::Win32Label(FormSurface& form, WindowedControl& child,
+                       const vcl::ComponentDesign& design)
+    : form_(form), child_(child), caption_(design.text) {}
+
+void Win32Label::SetCaption(const std::string& caption) {
+    if (caption == caption_) {
+        return;
+    }
+    caption_ = caption;
+    SetWindowTextW(child_.window, Wide(caption_).c_str());
+    fit();
+}
+
+std::vector<int> Win32Label::ends(const std::wstring& text) const {
+    std::vector<int> result(text.size());
+    if (text.empty()) {
+        return result;
+    }
+    HDC dc = GetDC(child_.window);
+    HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
+    SIZE size{};
+    GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr,
+                          result.data(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(child_.window, dc);
+    return result;
+}
+
+int Win32Label::drawnWidth(const std::wstring& text) const {
+    const std::vector<int> at = ends(text);
+    const int natural = at.empty() ? 0 : at.back();
+    return (natural * condensedTo_ + condensedFrom_ - 1) / condensedFrom_;
+}
+
+void Win32Label::condenseToFit() {
+    condensedTo_ = condensedFrom_ = 1;
+    const int width = form_.scale()(child_.design->width);
+    const int natural = drawnWidth(Wide(child_.design->text));
+    if (natural > width) {
+        condensedTo_ = width;
+        condensedFrom_ = natural;
+    }
+}
+
+void Win32Label::fit() {
+    if (!child_.design->autoSize) {
+        return;
+    }
+    RECT area;
+    GetClientRect(child_.window, &area);
+    SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(Wide(caption_)), area.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Label::paint(HDC dc, const RECT& area) const {
+    FillRect(dc, &area, form_.formBrush());
+    const std::wstring text = Wide(caption_);
+    // Each character where the face's own widths put it; condensed, the whole run is scaled
+    // about the label's left edge, so the spaces between the characters stay even.
+    const std::vector<int> at = ends(text);
+    std::vector<int> advances(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        advances[i] = at[i] - (i == 0 ? 0 : at[i - 1]);
+    }
+    HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
+    SetTextColor(dc, child_.text);
+    SetBkMode(dc, TRANSPARENT);
+    const bool condensed = condensedTo_ != condensedFrom_;
+    const int mode = condensed ? SetGraphicsMode(dc, GM_ADVANCED) : GM_COMPATIBLE;
+    const float scale = static_cast<float>(condensedTo_) / static_cast<float>(condensedFrom_);
+    const XFORM transform{scale, 0, 0, 1, static_cast<float>(area.left) * (1 - scale), 0};
+    if (condensed) {
+        SetWorldTransform(dc, &transform);
+    }
+    RECT clip = area;
+    DPtoLP(dc, reinterpret_cast<POINT*>(&clip), 2);
+    ExtTextOutW(dc, area.left, area.top, ETO_CLIPPED, &clip, text.c_str(),
+                static_cast<UINT>(text.size()), advances.data());
+    if (condensed) {
+        ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+        SetGraphicsMode(dc, mode);
+    }
+    SelectObject(dc, old);
+}
+
+void Win32Bevel::Repaint() {
+    const Scale& scale = form_.scale();
+    RECT area{scale(design_.left), scale(design_.top), scale(design_.left + design_.width),
+              scale(design_.top + design_.height)};
+    InvalidateRect(form_.window(), &area, TRUE);
+    UpdateWindow(form_.window());
+}
+
+} // namespace
+
+namespace vcl::win32 {
+
+void RegisterControlClasses(HINSTANCE instance, HCURSOR cursor) {
+    WNDCLASSEXW panel{};
+    panel.cbSize = sizeof panel;
+    panel.lpfnWndProc = panelProcedure;
+    panel.hInstance = instance;
+    panel.hCursor = cursor;
+    panel.lpszClassName = panelClass;
+    RegisterClassExW(&panel);
+}
+
+std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesign& design,
+                                          const Handlers& handlers) {
+    const DWORD tabStop = design.tabStop ? WS_TABSTOP : 0;
+    switch (design.kind) {
+    case vcl::ComponentClass::Label: {
+        WindowedControl& child = form.makeWindowed(design, L"STATIC", SS_OWNERDRAW, 0, design.text);
+        auto label = std::make_unique<Win32Label>(form, child, design);
+        form.draw(*label);
+        return label;
+    }
+    case vcl::ComponentClass::Edit: {
+        WindowedControl& child = form.makeWindowed(design, L"EDIT",
+                                                   ES_LEFT | ES_AUTOHSCROLL | tabStop |
+                                                       (design.readOnly ? ES_READONLY : 0),
+                                                   WS_EX_CLIENTEDGE, design.text);
+        return std::make_unique<Win32Edit>(child);
+    }
+    case vcl::ComponentClass::Panel: {
+        WindowedControl& child = form.makeWindowed(design, panelClass, tabStop, 0, "");
+        auto panel = std::make_unique<Win32Panel>(child, design.color);
+        SetWindowLongPtrW(child.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel.get()));
+        return panel;
+    }
+    case vcl::ComponentClass::Bevel: {
+        auto bevel = std::make_unique<Win32Bevel>(form, design);
+        form.draw(*bevel);
+        return bevel;
+    }
+    case vcl::ComponentClass::RadioButton: {
+        WindowedControl& child =
+            form.makeWindowed(design, L"BUTTON", BS_AUTORADIOBUTTON | tabStop, 0, design.text);
+        SendMessageW(child.window, BM_SETCHECK, design.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        return std::make_unique<Win32RadioButton>(child);
+    }
+    case vcl::ComponentClass::Memo: {
+        DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | tabStop |
+                      (design.wordWrap ? 0 : ES_AUTOHSCROLL) |
+                      (vcl::HasVerticalScrollBar(design.scrollBars) ? WS_VSCROLL : 0) |
+                      (vcl::HasHorizontalScrollBar(design.scrollBars) ? WS_HSCROLL : 0) |
+                      (design.readOnly ? ES_READONLY : 0);
+        WindowedControl& child = form.makeWindowed(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
+        // No limit of the program's own on the list's length.
+        SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
+        editProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            child.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProcedure)));
+        SetWindowTextW(child.window, vcl::WithCrLf(Wide(design.text)).c_str());
+        return std::make_unique<Win32Memo>(child);
+    }
+    case vcl::ComponentClass::Button: {
+        WindowedControl& child =
+            form.makeWindowed(design, L"BUTTON", BS_PUSHBUTTON | tabStop, 0, design.text);
+        if (auto onClick = handlers.Bound(design.onClick)) {
+            form.onClick(child.window, std::move(onClick));
+        }
+        return std::make_unique<Win32Button>(child);
+    }
+    case vcl::ComponentClass::Timer: {
+        UINT_PTR id = form.timerFor(handlers.Bound(design.onTimer));
+        auto timer =
+            std::make_unique<Win32Timer>(form.window(), id, static_cast<UINT>(design.interval));
+        timer->SetEnabled(design.enabled);
+        return timer;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace vcl::win32
