@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace vcl::win32 {
@@ -46,12 +47,17 @@ public:
 private:
     // Where each character of the text ends, from its start, in the face's own widths.
     std::vector<int> ends(const std::wstring& text) const;
-    // The text's width in pixels as it is drawn.
-    int drawnWidth(const std::wstring& text) const;
+    // A width in the face's own widths as it is drawn.
+    int drawnWidth(int natural) const;
+    // Measures the caption once, for every paint until it changes.
+    void measure();
 
     FormSurface& form_;
     WindowedControl& child_;
     std::string caption_;
+    std::wstring text_;
+    // Each character's advance in the face's own widths.
+    std::vector<int> advances_;
     // The caption is drawn at condensedTo / condensedFrom of its width.
     int condensedTo_ = 1;
     int condensedFrom_ = 1;
@@ -294,7 +300,17 @@ void Win32Label::SetCaption(const std::string& caption) {
     }
     caption_ = caption;
     SetWindowTextW(child_.window, Wide(caption_).c_str());
+    measure();
     fit();
+}
+
+void Win32Label::measure() {
+    text_ = Wide(caption_);
+    const std::vector<int> at = ends(text_);
+    advances_.resize(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        advances_[i] = at[i] - (i == 0 ? 0 : at[i - 1]);
+    }
 }
 
 std::vector<int> Win32Label::ends(const std::wstring& text) const {
@@ -312,20 +328,21 @@ std::vector<int> Win32Label::ends(const std::wstring& text) const {
     return result;
 }
 
-int Win32Label::drawnWidth(const std::wstring& text) const {
-    const std::vector<int> at = ends(text);
-    const int natural = at.empty() ? 0 : at.back();
+int Win32Label::drawnWidth(int natural) const {
     return (natural * condensedTo_ + condensedFrom_ - 1) / condensedFrom_;
 }
 
 void Win32Label::condenseToFit() {
     condensedTo_ = condensedFrom_ = 1;
     const int width = form_.scale()(child_.design->width);
-    const int natural = drawnWidth(Wide(child_.design->text));
+    const std::vector<int> designed = ends(Wide(child_.design->text));
+    const int natural = designed.empty() ? 0 : designed.back();
     if (natural > width) {
         condensedTo_ = width;
         condensedFrom_ = natural;
     }
+    // The font may have changed with the DPI.
+    measure();
 }
 
 void Win32Label::fit() {
@@ -334,20 +351,15 @@ void Win32Label::fit() {
     }
     RECT area;
     GetClientRect(child_.window, &area);
-    SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(Wide(caption_)), area.bottom,
+    const int natural = std::accumulate(advances_.begin(), advances_.end(), 0);
+    SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(natural), area.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Label::paint(HDC dc, const RECT& area) const {
     FillRect(dc, &area, form_.formBrush());
-    const std::wstring text = Wide(caption_);
     // Each character where the face's own widths put it; condensed, the whole run is scaled
     // about the label's left edge, so the spaces between the characters stay even.
-    const std::vector<int> at = ends(text);
-    std::vector<int> advances(at.size());
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        advances[i] = at[i] - (i == 0 ? 0 : at[i - 1]);
-    }
     HGDIOBJ old = SelectObject(dc, form_.font(child_.design->font));
     SetTextColor(dc, child_.text);
     SetBkMode(dc, TRANSPARENT);
@@ -360,8 +372,8 @@ void Win32Label::paint(HDC dc, const RECT& area) const {
     }
     RECT clip = area;
     DPtoLP(dc, reinterpret_cast<POINT*>(&clip), 2);
-    ExtTextOutW(dc, area.left, area.top, ETO_CLIPPED, &clip, text.c_str(),
-                static_cast<UINT>(text.size()), advances.data());
+    ExtTextOutW(dc, area.left, area.top, ETO_CLIPPED, &clip, text_.c_str(),
+                static_cast<UINT>(text_.size()), advances_.data());
     if (condensed) {
         ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
         SetGraphicsMode(dc, mode);
