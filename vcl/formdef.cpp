@@ -31,25 +31,6 @@ const char* ClassName(ComponentClass kind) {
     return "";
 }
 
-bool IsWindowed(ComponentClass kind) {
-    return kind != ComponentClass::Label && kind != ComponentClass::Bevel &&
-           kind != ComponentClass::Timer;
-}
-
-std::vector<const ComponentDesign*> WindowedInTabOrder(const FormDesign& design) {
-    std::vector<const ComponentDesign*> windowed;
-    for (const ComponentDesign& component : design.components) {
-        if (IsWindowed(component.kind)) {
-            windowed.push_back(&component);
-        }
-    }
-    std::stable_sort(windowed.begin(), windowed.end(),
-                     [](const ComponentDesign* a, const ComponentDesign* b) {
-                         return a->tabOrder < b->tabOrder;
-                     });
-    return windowed;
-}
-
 namespace {
 
 constexpr std::array allClasses = {
@@ -427,6 +408,24 @@ ComponentDesign readComponent(const DfmObject& object, const FontDesign& formFon
 }
 
 } // namespace
+
+bool IsWindowed(ComponentClass kind) {
+    return (windowed & classBit(kind)) != 0;
+}
+
+std::vector<const ComponentDesign*> WindowedInTabOrder(const FormDesign& design) {
+    std::vector<const ComponentDesign*> controls;
+    for (const ComponentDesign& component : design.components) {
+        if (IsWindowed(component.kind)) {
+            controls.push_back(&component);
+        }
+    }
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const ComponentDesign* a, const ComponentDesign* b) {
+                         return a->tabOrder < b->tabOrder;
+                     });
+    return controls;
+}
 
 FormDesign ReadFormDefinition(std::string_view text, std::string_view source,
                               std::string_view formClass) {

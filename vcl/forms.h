@@ -28,11 +28,8 @@ public:
 
 protected:
     // Keeps a component under its name in the definition.
-    template <typename Component>
-    Component* Keep(const std::string& name, std::unique_ptr<Component> component) {
-        Component* kept = component.get();
+    void Keep(const std::string& name, std::unique_ptr<TComponent> component) {
         components_.emplace(name, std::move(component));
-        return kept;
     }
     // Lets every component go before the window they live in does.
     void ForgetComponents() { components_.clear(); }
@@ -127,7 +124,7 @@ public:
 private:
     void createForm(const std::function<TForm*()>& create);
     // The backend's own: says in one line, where the user will see it, why the program could not
-    // start.
+    // start, and lets the toolkit go before the program ends.
     void reportFailedStart(const std::string& reason);
 
     struct Impl;
