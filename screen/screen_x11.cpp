@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// X11 backend of the screen services: GetCursorPos, SetCursorPos and GetScreenPixel (GetKeyState
-// is in keystate.cpp). It keeps one X connection of its own, opened at first use.
+// X11 backend of the screen services: the pointer, pointer moves and pixels (the key states are
+// in keystate.cpp). It keeps one X connection of its own, opened at first use.
 #include "screen_x11.h"
 #include "screen.h"
 
@@ -149,6 +149,13 @@ _XDisplay* ServicesXDisplay() {
     return connection().display();
 }
 
+namespace x11 {
+
+TPoint Origin() {
+    Connection& c = connection();
+    return {c.originX(), c.originY()};
+}
+
 bool GetCursorPos(TPoint* point) {
     Connection& c = connection();
     if (c.display() == nullptr) {
@@ -214,4 +221,5 @@ TColor GetScreenPixel(int x, int y) {
     return DecodePixel(pixel, c.masks());
 }
 
+} // namespace x11
 } // namespace screen

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+#include "capture.h"
+
+#include "frame.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <unistd.h>
+#include <utility>
+
+namespace screen::cast {
+namespace {
+
+// Room for the cursor metadata with its bitmap: mutter offers a fixed 384 × 384 bitmap, and a
+// size range that leaves it out makes PipeWire drop the cursor metadata without a word.
+constexpr int cursorMetaSize(int side) {
+    return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
+}
+
+// Twenty frames a second at most: the window samples twenty times a second.
+constexpr std::uint32_t framesPerSecond = 20;
+
+struct Stream {
+    Capture::Streams* owner = nullptr;
+    Monitor monitor;
+    pw_stream* stream = nullptr;
+    spa_hook listener{};
+    // Negotiated on PipeWire's thread; the frames below carry their own copy.
+    std::uint32_t format = 0;
+    int width = 0;
+    int height = 0;
+    // Published under the owner's mutex. The newest buffer with pixels stays dequeued, so that
+    // its pixels stay put until a newer one replaces it: no copy of the frame.
+    pw_buffer* held = nullptr;
+    std::optional<Frame> frame;
+    CursorReport cursor;
+    bool streaming = false;
+};
+
+} // namespace
+
+struct Capture::Streams {
+    pw_thread_loop* loop = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
+    spa_hook coreListener{};
+    std::vector<std::unique_ptr<Stream>> streams;
+    mutable std::mutex mutex;
+    Ended ended;
+    std::atomic<bool> over{false};
+
+    void end(const std::string& why) {
+        if (!over.exchange(true) && ended) {
+            ended(why);
+        }
+    }
+};
+
+namespace {
+
+void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
+    auto* s = static_cast<Stream*>(data);
+    if (state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_PAUSED) {
+        s->streaming = true;
+    } else if (state == PW_STREAM_STATE_ERROR) {
+        s->owner->end(std::string("the screen stream failed (") + (error ? error : "no reason") +
+                      ")");
+    } else if (state == PW_STREAM_STATE_UNCONNECTED && s->streaming) {
+        s->owner->end("the screen stream ended");
+    }
+}
+
+void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
+    auto* s = static_cast<Stream*>(data);
+    if (param == nullptr || id != SPA_PARAM_Format) {
+        return;
+    }
+    spa_video_info_raw info{};
+    std::uint32_t mediaType = 0;
+    std::uint32_t mediaSubtype = 0;
+    if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 ||
+        mediaType != SPA_MEDIA_TYPE_video || mediaSubtype != SPA_MEDIA_SUBTYPE_raw ||
+        spa_format_video_raw_parse(param, &info) < 0 || !IsReadableFormat(info.format)) {
+        s->owner->end("the screen stream offers no pixel format that can be read");
+        return;
+    }
+    s->format = info.format;
+    s->width = static_cast<int>(info.size.width);
+    s->height = static_cast<int>(info.size.height);
+
+    std::uint8_t room[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
+    const spa_pod* params[3];
+    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+        SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+    params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+        SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size,
+        SPA_POD_Int(static_cast<int>(sizeof(spa_meta_header)))));
+    params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+        SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(cursorMetaSize(384), cursorMetaSize(1), cursorMetaSize(1024))));
+    pw_stream_update_params(s->stream, params, 3);
+}
+
+void onRemoveBuffer(void* data, pw_buffer* buffer) {
+    auto* s = static_cast<Stream*>(data);
+    std::lock_guard lock(s->owner->mutex);
+    if (s->held == buffer) {
+        s->held = nullptr;
+        s->frame.reset();
+    }
+}
+
+void onProcess(void* data) {
+    auto* s = static_cast<Stream*>(data);
+    pw_buffer* newest = nullptr;
+    std::optional<Frame> newestFrame;
+    while (pw_buffer* buffer = pw_stream_dequeue_buffer(s->stream)) {
+        CursorReport cursor = BufferCursor(*buffer->buffer);
+        if (cursor.kind != CursorReport::Kind::None) {
+            std::lock_guard lock(s->owner->mutex);
+            s->cursor = cursor;
+        }
+        // A buffer may bring only a cursor update; the pixels of the one held stay current.
+        std::optional<Frame> frame = BufferFrame(*buffer->buffer, s->format, s->width, s->height);
+        if (!frame) {
+            pw_stream_queue_buffer(s->stream, buffer);
+            continue;
+        }
+        if (newest != nullptr) {
+            pw_stream_queue_buffer(s->stream, newest);
+        }
+        newest = buffer;
+        newestFrame = frame;
+    }
+    if (newest == nullptr) {
+        return;
+    }
+    pw_buffer* previous = nullptr;
+    {
+        std::lock_guard lock(s->owner->mutex);
+        previous = std::exchange(s->held, newest);
+        s->frame = newestFrame;
+    }
+    if (previous != nullptr) {
+        pw_stream_queue_buffer(s->stream, previous);
+    }
+}
+
+const pw_stream_events streamEvents = [] {
+    pw_stream_events events{};
+    events.version = PW_VERSION_STREAM_EVENTS;
+    events.state_changed = onStateChanged;
+    events.param_changed = onParamChanged;
+    events.remove_buffer = onRemoveBuffer;
+    events.process = onProcess;
+    return events;
+}();
+
+void onCoreError(void* data, std::uint32_t id, int, int res, const char* message) {
+    auto* streams = static_cast<Capture::Streams*>(data);
+    if (id == PW_ID_CORE && res == -EPIPE) {
+        streams->end(std::string("the connection to PipeWire was lost (") +
+                     (message ? message : "no reason") + ")");
+    }
+}
+
+const pw_core_events coreEvents = [] {
+    pw_core_events events{};
+    events.version = PW_VERSION_CORE_EVENTS;
+    events.error = onCoreError;
+    return events;
+}();
+
+bool connectStream(pw_core* core, Stream& s) {
+    s.stream = pw_stream_new(core, "horone",
+                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                               "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+    if (s.stream == nullptr) {
+        return false;
+    }
+    pw_stream_add_listener(s.stream, &s.listener, &streamEvents, &s);
+
+    std::uint8_t room[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
+    spa_rectangle size = SPA_RECTANGLE(static_cast<std::uint32_t>(s.monitor.width),
+                                       static_cast<std::uint32_t>(s.monitor.height));
+    spa_rectangle smallest = SPA_RECTANGLE(1, 1);
+    spa_rectangle largest = SPA_RECTANGLE(16384, 16384);
+    spa_fraction anyRate = SPA_FRACTION(0, 1);
+    spa_fraction ours = SPA_FRACTION(framesPerSecond, 1);
+    spa_fraction slowest = SPA_FRACTION(0, 1);
+    const spa_pod* params[1];
+    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+        SPA_POD_CHOICE_ENUM_Id(9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
+                               SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_xBGR,
+                               SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_ARGB,
+                               SPA_VIDEO_FORMAT_ABGR),
+        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest),
+        SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&anyRate), SPA_FORMAT_VIDEO_maxFramerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&ours, &slowest, &ours)));
+    return pw_stream_connect(s.stream, PW_DIRECTION_INPUT, s.monitor.node,
+                             static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
+                                                          PW_STREAM_FLAG_MAP_BUFFERS),
+                             params, 1) == 0;
+}
+
+// From the frame's pixels to the layout's and back: a scaled monitor's frame may have more
+// pixels than its size in the layout.
+int rescale(int value, int from, int to) {
+    if (from <= 0 || from == to) {
+        return value;
+    }
+    return static_cast<int>(std::int64_t{value} * to / from);
+}
+
+} // namespace
+
+std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monitors, Ended ended,
+                                       std::string* error) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
+
+    std::unique_ptr<Capture> capture(new Capture);
+    auto streams = std::make_unique<Streams>();
+    streams->ended = std::move(ended);
+    streams->loop = pw_thread_loop_new("horone-screen", nullptr);
+    if (streams->loop == nullptr) {
+        ::close(fd);
+        *error = "PipeWire's thread could not be started";
+        return nullptr;
+    }
+    capture->streams_ = std::move(streams);
+    Streams& s = *capture->streams_;
+    pw_thread_loop_lock(s.loop);
+    s.context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
+    s.core = s.context ? pw_context_connect_fd(s.context, fd, nullptr, 0) : nullptr;
+    if (s.core == nullptr) {
+        if (s.context == nullptr) {
+            ::close(fd);
+        }
+        pw_thread_loop_unlock(s.loop);
+        *error = "PipeWire could not be reached";
+        return nullptr;
+    }
+    // PipeWire's method macros cast their arguments the C way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+    pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
+#pragma GCC diagnostic pop
+    for (const Monitor& monitor : monitors) {
+        auto stream = std::make_unique<Stream>();
+        stream->owner = &s;
+        stream->monitor = monitor;
+        if (!connectStream(s.core, *stream)) {
+            pw_thread_loop_unlock(s.loop);
+            *error = "the screen stream could not be opened";
+            return nullptr;
+        }
+        s.streams.push_back(std::move(stream));
+    }
+    bool started = pw_thread_loop_start(s.loop) == 0;
+    pw_thread_loop_unlock(s.loop);
+    if (!started) {
+        *error = "PipeWire's thread could not be started";
+        return nullptr;
+    }
+    return capture;
+}
+
+Capture::~Capture() {
+    if (!streams_) {
+        return;
+    }
+    Streams& s = *streams_;
+    pw_thread_loop_stop(s.loop);
+    for (auto& stream : s.streams) {
+        if (stream->stream != nullptr) {
+            pw_stream_destroy(stream->stream);
+        }
+    }
+    if (s.core != nullptr) {
+        pw_core_disconnect(s.core);
+    }
+    if (s.context != nullptr) {
+        pw_context_destroy(s.context);
+    }
+    pw_thread_loop_destroy(s.loop);
+}
+
+std::optional<TPoint> Capture::Pointer() const {
+    std::lock_guard lock(streams_->mutex);
+    for (const auto& stream : streams_->streams) {
+        if (stream->cursor.kind == CursorReport::Kind::On) {
+            const Monitor& m = stream->monitor;
+            return TPoint{m.x + rescale(stream->cursor.x, stream->width, m.width),
+                          m.y + rescale(stream->cursor.y, stream->height, m.height)};
+        }
+    }
+    return std::nullopt;
+}
+
+TColor Capture::Pixel(int x, int y) const {
+    std::lock_guard lock(streams_->mutex);
+    for (const auto& stream : streams_->streams) {
+        const Monitor& m = stream->monitor;
+        if (x < m.x || y < m.y || x - m.x >= m.width || y - m.y >= m.height) {
+            continue;
+        }
+        if (!stream->frame) {
+            return ClrInvalid;
+        }
+        return FramePixel(*stream->frame, rescale(x - m.x, m.width, stream->frame->width),
+                          rescale(y - m.y, m.height, stream->frame->height));
+    }
+    return ClrInvalid;
+}
+
+} // namespace screen::cast

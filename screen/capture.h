@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// The screen-cast streams of a desktop portal session, one per monitor, read on PipeWire's own
+// thread. The services' tick asks for the pointer and for one pixel under a short lock; it never
+// waits for a frame.
+#pragma once
+
+#include "colour/colour.h"
+#include "screen.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace screen::cast {
+
+// One monitor's stream as the portal described it: its PipeWire node, and its place and size
+// in the desktop's layout.
+struct Monitor {
+    std::uint32_t node = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class Capture {
+public:
+    // Called once, on PipeWire's thread, when the streams stop for good: why, in a few words.
+    using Ended = std::function<void(const std::string& why)>;
+
+    // Connects to the PipeWire remote that fd opens (and takes the fd) and starts one stream per
+    // monitor; nullptr, with error set, when PipeWire can't be reached.
+    static std::unique_ptr<Capture> Open(int fd, const std::vector<Monitor>& monitors, Ended ended,
+                                         std::string* error);
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // The pointer in the layout's coordinates, from the newest cursor metadata; nothing before
+    // the first.
+    std::optional<TPoint> Pointer() const;
+    // The colour at a point of the layout, from the newest frame of the monitor that holds it;
+    // ClrInvalid outside every monitor and before that monitor's first frame.
+    TColor Pixel(int x, int y) const;
+
+    struct Streams;
+
+private:
+    Capture() = default;
+    std::unique_ptr<Streams> streams_;
+};
+
+} // namespace screen::cast
