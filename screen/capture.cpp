@@ -96,9 +96,12 @@ void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
 
     std::uint8_t room[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
+    // The stream keeps one buffer back (the newest frame's): with fewer than three, mutter
+    // would be left without one to draw the next frame into.
     const spa_pod* params[3];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+        SPA_POD_CHOICE_RANGE_Int(4, 3, 16), SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
     params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
@@ -181,6 +184,7 @@ const pw_core_events coreEvents = [] {
     return events;
 }();
 
+// The monitor's own node or none: a stream that lost it must not move on to another source.
 bool connectStream(pw_core* core, Stream& s) {
     s.stream = pw_stream_new(core, "horone",
                              pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
@@ -213,7 +217,8 @@ bool connectStream(pw_core* core, Stream& s) {
         SPA_POD_CHOICE_RANGE_Fraction(&ours, &slowest, &ours)));
     return pw_stream_connect(s.stream, PW_DIRECTION_INPUT, s.monitor.node,
                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
-                                                          PW_STREAM_FLAG_MAP_BUFFERS),
+                                                          PW_STREAM_FLAG_MAP_BUFFERS |
+                                                          PW_STREAM_FLAG_DONT_RECONNECT),
                              params, 1) == 0;
 }
 

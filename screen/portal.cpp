@@ -109,7 +109,7 @@ public:
         Answer answer;
         guint subscription = g_dbus_connection_signal_subscribe(
             bus_, desktopName, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
-            G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, onResponse, &answer, nullptr);
+            G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &answer, nullptr);
         GVariant* handle = g_dbus_connection_call_sync(bus_, desktopName, desktopPath, interface,
                                                        method, parameters, G_VARIANT_TYPE("(o)"),
                                                        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error);
@@ -242,9 +242,9 @@ void run() {
         return;
     }
     sessionPath = session;
-    g_dbus_connection_signal_subscribe(
-        bus, desktopName, "org.freedesktop.portal.Session", "Closed", sessionPath.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, onSessionClosed, nullptr, nullptr);
+    g_dbus_connection_signal_subscribe(bus, desktopName, "org.freedesktop.portal.Session", "Closed",
+                                       sessionPath.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                       onSessionClosed, nullptr, nullptr);
     if (remote) {
         token = portal.token();
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);

@@ -2,10 +2,14 @@
 # Shared by ./run and ./test: the Debian packages each needs, installed when missing.
 
 # Building the Linux program.
-build_packages=(cmake ninja-build g++ libx11-dev libxrandr-dev qt6-base-dev fonts-ipafont-gothic
-    fonts-ipafont-mincho)
+build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxrandr-dev libpipewire-0.3-dev
+    libglib2.0-dev qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 # Building the Windows program and running its tests under Wine.
 windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
+# A headless GNOME session on Wayland for the Wayland tests: mutter with XWayland, PipeWire and
+# the desktop portal; the test window is a GTK one.
+gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon xdg-desktop-portal
+    xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo gir1.2-gtk-3.0)
 # Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
     xclip clang-format dpkg-dev desktop-file-utils unzip)
@@ -151,4 +155,80 @@ stop_session() {
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true
+}
+
+# A headless GNOME session of its own: a runtime folder and session bus, PipeWire with
+# WirePlumber, mutter on a virtual 1280x1024 monitor with XWayland, and the desktop portal, which
+# the bus starts when it is first asked. Sets WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's)
+# and the session's variables; stop_gnome stops every process on the bus, by its id.
+gnome_runtime=
+gnome_pids=()
+start_gnome() {
+    gnome_runtime=$(mktemp -d /tmp/horone-gnome-XXXXXX)
+    chmod 700 "$gnome_runtime"
+    export XDG_RUNTIME_DIR=$gnome_runtime XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+    # No accessibility bus, virtual file systems or keyring: nothing the tests use.
+    export NO_AT_BRIDGE=1 GTK_A11Y=none GIO_USE_VFS=local
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$gnome_runtime/bus"
+    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
+    gnome_pids+=($!)
+    wait_for_file "$gnome_runtime/bus" || return 1
+    pipewire >"$gnome_runtime/pipewire.log" 2>&1 &
+    gnome_pids+=($!)
+    wait_for_file "$gnome_runtime/pipewire-0" || return 1
+    wireplumber >"$gnome_runtime/wireplumber.log" 2>&1 &
+    gnome_pids+=($!)
+    MUTTER_DEBUG=${HORONE_MUTTER_DEBUG:-} mutter --headless --wayland --virtual-monitor 1280x1024 --wayland-display horone-wayland \
+        >"$gnome_runtime/mutter.log" 2>&1 &
+    gnome_pids+=($!)
+    wait_for_file "$gnome_runtime/horone-wayland" || return 1
+    local tries number=
+    for tries in $(seq 100); do
+        number=$(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p' "$gnome_runtime/mutter.log")
+        [ -n "$number" ] && [ -S "/tmp/.X11-unix/X$number" ] && break
+        sleep 0.1
+    done
+    if [ -z "$number" ]; then
+        echo "mutter did not start XWayland" >&2
+        return 1
+    fi
+    export WAYLAND_DISPLAY=horone-wayland DISPLAY=":$number"
+    XAUTHORITY=$(ls "$gnome_runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    export XAUTHORITY
+    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_SESSION_TYPE \
+        XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR NO_AT_BRIDGE GTK_A11Y GIO_USE_VFS
+}
+
+wait_for_file() {
+    local tries
+    for tries in $(seq 100); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "$1 did not appear" >&2
+    return 1
+}
+
+# What the bus started (the portal and its helpers) goes first, found by their connections;
+# then what start_gnome started itself, the bus last; then the document portal's mount.
+stop_gnome() {
+    [ -n "$gnome_runtime" ] || return 0
+    local name pid
+    for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.ListNames 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"); do
+        pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null |
+            sed -n 's/(uint32 \([0-9]*\),)/\1/p')
+        [ -n "$pid" ] && [[ " ${gnome_pids[*]} " != *" $pid "* ]] && kill "$pid" 2>/dev/null
+    done
+    local index
+    for ((index = ${#gnome_pids[@]} - 1; index >= 0; index--)); do
+        kill "${gnome_pids[index]}" 2>/dev/null
+        wait "${gnome_pids[index]}" 2>/dev/null
+    done
+    gnome_pids=()
+    mountpoint -q "$gnome_runtime/doc" && fusermount3 -u "$gnome_runtime/doc" 2>/dev/null
+    rm -rf "$gnome_runtime"
+    gnome_runtime=
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -257,6 +258,21 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
 void Desk::Tap(std::uint32_t keysym) {
     Key(keysym, true);
     Key(keysym, false);
+}
+
+bool Desk::EndPortalSharing() {
+    std::string ignored;
+    GVariant* reply =
+        call(session_->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+             "GetConnectionUnixProcessID",
+             g_variant_new("(s)", "org.freedesktop.impl.portal.desktop.gnome"), &ignored);
+    if (reply == nullptr) {
+        return false;
+    }
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid > 0 && kill(static_cast<pid_t>(pid), SIGTERM) == 0;
 }
 
 bool Desk::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

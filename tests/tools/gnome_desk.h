@@ -38,6 +38,11 @@ public:
     void Key(std::uint32_t keysym, bool pressed);
     void Tap(std::uint32_t keysym);
 
+    // Ends the sharing that the desktop's portal runs, as the desktop does when its sharing
+    // service goes away: mutter then ends the portal's sessions (it lets no one else stop them).
+    // The bus starts the service again when it is next asked for.
+    bool EndPortalSharing();
+
     // Polls until done() or the time runs out; true when done.
     static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 

@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: MIT
+# A native Wayland window for the Wayland tests: maximised, in four upright stripes of known
+# colours, left to right.
+import gi
+
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk  # noqa: E402
+
+STRIPES = [(255, 128, 0), (18, 52, 86), (0, 0, 0), (255, 255, 255)]
+
+
+def draw(area, cairo):
+    width = area.get_allocated_width()
+    height = area.get_allocated_height()
+    for index, (red, green, blue) in enumerate(STRIPES):
+        cairo.set_source_rgb(red / 255, green / 255, blue / 255)
+        cairo.rectangle(index * width / len(STRIPES), 0, width / len(STRIPES), height)
+        cairo.fill()
+
+
+window = Gtk.Window(title="horone test stripes")
+window.set_decorated(False)
+area = Gtk.DrawingArea()
+area.connect("draw", draw)
+window.add(area)
+window.connect("destroy", Gtk.main_quit)
+window.maximize()
+window.show_all()
+Gtk.main()

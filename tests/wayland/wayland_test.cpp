@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+// The program on a GNOME desktop on Wayland, black-box: it runs as an X11 client of XWayland,
+// asks the desktop portal for the screen, and must then read a native Wayland window as it
+// reads any on X11. The desk (mutter's own remote desktop) moves the pointer, presses the keys
+// and answers the portal's dialog as a person would; the program's lines come back through the
+// clipboard.
+#include <gtest/gtest.h>
+
+#include "tools/gnome_desk.h"
+#include "tools/xsession.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void pause(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            result.push_back(line);
+        }
+    }
+    return result;
+}
+
+constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<TColor>(red | green << 8 | blue << 16);
+}
+
+// The test window's stripes, each a quarter of the 1280-pixel monitor.
+constexpr TColor orange = rgb(255, 128, 0);
+constexpr TColor navy = rgb(18, 52, 86);
+constexpr TColor black = rgb(0, 0, 0);
+
+// The portal's dialog: its Share button is the one of the desktop's accent blue.
+constexpr TColor accent = rgb(53, 132, 228);
+constexpr TColor cancelGrey = rgb(217, 217, 217);
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+enum class Answer { AllowWithPointer, AllowWithoutPointer, Cancel };
+
+class Wayland : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        desk_ = gnome::Desk::Open(&error).release();
+        ASSERT_NE(desk_, nullptr) << "the Wayland tests need a GNOME session: " << error;
+        // XWayland takes the desk's keyboard in with its first key and loses that key.
+        desk_->Tap(XK_Shift_L);
+        stripes_ =
+            new xsession::Program({"/usr/bin/python3", HORONE_STRIPES},
+                                  {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
+                                                              std::getenv("XDG_RUNTIME_DIR")});
+        bool shown = gnome::Desk::WaitFor(
+            [] {
+                return desk_->Pixel(160, 900) == orange &&
+                       desk_->Pixel(1120, 900) == rgb(255, 255, 255);
+            },
+            20s);
+        if (!shown) {
+            desk_->Save("wayland-setup.png");
+        }
+        ASSERT_TRUE(shown) << "the test window did not appear";
+    }
+
+    static void TearDownTestSuite() {
+        delete stripes_;
+        stripes_ = nullptr;
+        delete desk_;
+        desk_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (desk_ == nullptr) {
+            GTEST_SKIP() << "no GNOME session";
+        }
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr) << "no XWayland display";
+        // Away from where the program's window and the dialog open.
+        desk_->MoveTo(100, 900);
+    }
+
+    void TearDown() override {
+        program_.reset();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+        // A dialog left open by a failed test would cover the next test's.
+        if (HasFailure()) {
+            desk_->Save(std::string("wayland-") +
+                        testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+        }
+    }
+
+    // Starts the program and waits for its window on XWayland.
+    void start() {
+        program_ = std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM});
+        ASSERT_TRUE(xsession::WaitFor(
+            [this] {
+                window_ = xsession::ClientOf(display_, program_->pid());
+                XWindowAttributes attributes{};
+                return window_ != 0 && XGetWindowAttributes(display_, window_, &attributes) &&
+                       attributes.map_state == IsViewable;
+            },
+            20s))
+            << "the program's window did not appear";
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
+                              &child);
+    }
+
+    // Where the accent blue is on the monitor now, if enough of it shows a button.
+    static std::optional<Box> accentBox() {
+        Box box{desk_->Width(), desk_->Height(), -1, -1};
+        int count = 0;
+        for (int y = 0; y < desk_->Height(); ++y) {
+            for (int x = 0; x < desk_->Width(); ++x) {
+                if (desk_->Pixel(x, y) == accent) {
+                    ++count;
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
+                }
+            }
+        }
+        return count > 500 ? std::optional<Box>(box) : std::nullopt;
+    }
+
+    // The Share button once the dialog has come to rest: the desktop animates it in, and a
+    // click during the animation would land beside it.
+    static std::optional<Box> findShare() {
+        std::optional<Box> found;
+        std::optional<Box> before;
+        gnome::Desk::WaitFor(
+            [&] {
+                std::optional<Box> now = accentBox();
+                bool still = now && before && now->left == before->left &&
+                             now->top == before->top && now->right == before->right &&
+                             now->bottom == before->bottom;
+                before = now;
+                if (still) {
+                    found = now;
+                    return true;
+                }
+                pause(300ms);
+                return false;
+            },
+            20s);
+        return found;
+    }
+
+    // Answers the portal's dialog as a person would: with the switch that lets the program
+    // move the pointer turned on or left off, then Share; or Cancel.
+    void answer(Answer how) {
+        std::optional<Box> share = findShare();
+        ASSERT_TRUE(share) << "the portal's dialog did not appear";
+        int middleY = (share->top + share->bottom) / 2;
+        if (how == Answer::Cancel) {
+            // The dialog's other button, at the far end of the same row.
+            int x = 0;
+            while (x < share->left && desk_->Pixel(x, middleY) != cancelGrey) {
+                ++x;
+            }
+            ASSERT_LT(x, share->left) << "no Cancel button";
+            desk_->Click(x + 12, middleY);
+            return;
+        }
+        if (how == Answer::AllowWithPointer) {
+            // "Allow remote interaction": the switch below, under the Share button's left end.
+            int switchX = share->left + 18;
+            int switchY = share->bottom + 183;
+            desk_->Click(switchX, switchY);
+            // On, its track turns blue on the side that the knob leaves.
+            ASSERT_TRUE(gnome::Desk::WaitFor(
+                [&] {
+                    for (int x = switchX - 20; x < switchX + 25; ++x) {
+                        auto value = static_cast<unsigned>(desk_->Pixel(x, switchY));
+                        if ((value >> 16 & 0xFF) > 200 && (value & 0xFF) < 120) {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                3s))
+                << "the switch did not turn on";
+        }
+        desk_->Click((share->left + share->right) / 2, middleY);
+        ASSERT_TRUE(gnome::Desk::WaitFor([] { return !accentBox(); }, 5s))
+            << "the dialog did not close";
+    }
+
+    void clickClient(int x, int y) {
+        desk_->Click(left_ + x, top_ + y);
+        pause(100ms);
+    }
+
+    void hold(std::uint32_t keysym, std::chrono::milliseconds time) {
+        desk_->Key(keysym, true);
+        pause(time);
+        desk_->Key(keysym, false);
+        pause(100ms);
+    }
+
+    // Clicks into the list, selects all of it and copies it.
+    std::vector<std::string> copyList() {
+        clickClient(60, 230);
+        xsession::ClearClipboard(display_);
+        desk_->Key(XK_Control_L, true);
+        desk_->Tap(XK_a);
+        desk_->Tap(XK_c);
+        desk_->Key(XK_Control_L, false);
+        std::string text;
+        xsession::WaitFor(
+            [&text] {
+                text = xsession::Clipboard();
+                return !text.empty();
+            },
+            3s);
+        // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
+        std::string ownPlace =
+            "X-" + std::to_string(left_ + 60) + ":Y-" + std::to_string(top_ + 230) + " ";
+        std::vector<std::string> result = lines(text);
+        std::erase_if(result, [&](const std::string& line) { return line.starts_with(ownPlace); });
+        return result;
+    }
+
+    // Points at a place and holds Ctrl there; the list's lines, copied.
+    std::vector<std::string> captureAt(int x, int y, std::chrono::milliseconds time) {
+        clickClient(90, 162); // Clear, which also makes the window the active one
+        desk_->MoveTo(x, y);
+        pause(200ms);
+        hold(XK_Control_R, time);
+        return copyList();
+    }
+
+    std::vector<std::string> stderrLines() { return lines(program_->Stderr()); }
+
+    // The program reads the Wayland window once the portal's streams run: waits for that.
+    bool readsWayland() {
+        return xsession::WaitFor(
+            [this] {
+                std::vector<std::string> captured = captureAt(200, 700, 150ms);
+                return !captured.empty() && captured.front() == "X-200:Y-700 : #FF8000";
+            },
+            10s);
+    }
+
+    static gnome::Desk* desk_;
+    static xsession::Program* stripes_;
+    Display* display_ = nullptr;
+    std::unique_ptr<xsession::Program> program_;
+    Window window_ = 0;
+    int left_ = 0;
+    int top_ = 0;
+};
+
+gnome::Desk* Wayland::desk_ = nullptr;
+xsession::Program* Wayland::stripes_ = nullptr;
+
+TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
+    start();
+    answer(Answer::AllowWithPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    // The window stays above the Wayland window that has just been clicked.
+    desk_->Click(300, 900);
+    pause(300ms);
+    EXPECT_EQ(desk_->Pixel(left_ + 90, top_ + 300), rgb(191, 191, 0)) << "covered";
+    struct Row {
+        int radioX;
+        int radioY;
+        int x;
+        const char* line;
+    };
+    const Row rows[] = {
+        {15, 180, 400, "X-400:Y-620 : 5649426"},
+        {122, 180, 400, "X-400:Y-620 : $563412"},
+        {72, 180, 100, "X-100:Y-620 : #FF8000"},
+        {122, 161, 900, "X-900:Y-620 : R-0 G-0 B-0"},
+    };
+    for (const Row& row : rows) {
+        clickClient(row.radioX, row.radioY);
+        std::vector<std::string> captured = captureAt(row.x, 620, 350ms);
+        ASSERT_FALSE(captured.empty()) << row.line;
+        for (const std::string& line : captured) {
+            EXPECT_EQ(line, row.line);
+        }
+    }
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+TEST_F(Wayland, RightControlHeldAddsAboutTenLinesASecond) {
+    start();
+    answer(Answer::AllowWithPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    std::vector<std::string> captured = captureAt(500, 640, 1000ms);
+    EXPECT_GE(captured.size(), 7u);
+    EXPECT_LE(captured.size(), 13u);
+    for (const std::string& line : captured) {
+        EXPECT_EQ(line, "X-500:Y-640 : #123456");
+    }
+}
+
+TEST_F(Wayland, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
+    start();
+    answer(Answer::AllowWithPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    clickClient(36, 39);
+    desk_->MoveTo(400, 600);
+    pause(200ms);
+    hold(XK_Right, 1000ms);
+    pause(200ms);
+    std::optional<TPoint> at = desk_->Pointer();
+    ASSERT_TRUE(at);
+    EXPECT_GE(at->X, 407);
+    EXPECT_LE(at->X, 413);
+    EXPECT_EQ(at->Y, 600);
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+TEST_F(Wayland, WithoutPermissionForThePointerTheArrowsSaySoOnce) {
+    start();
+    answer(Answer::AllowWithoutPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    clickClient(36, 39);
+    desk_->MoveTo(400, 600);
+    pause(200ms);
+    hold(XK_Right, 500ms);
+    hold(XK_Down, 500ms);
+    std::optional<TPoint> at = desk_->Pointer();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->X, 400);
+    EXPECT_EQ(at->Y, 600);
+    std::vector<std::string> said = stderrLines();
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said[0].find("arrow keys"), std::string::npos) << said[0];
+}
+
+TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
+    start();
+    answer(Answer::Cancel);
+    ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
+    pause(1s);
+    EXPECT_TRUE(program_->Running());
+    std::vector<std::string> said = stderrLines();
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said[0].find("not allowed"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
+    // Still a working window, which X11 reads where it can: over XWayland's windows, its own.
+    std::vector<std::string> captured = captureAt(left_ + 150, top_ + 290, 350ms);
+    ASSERT_FALSE(captured.empty());
+    EXPECT_TRUE(captured.front().starts_with("X-" + std::to_string(left_ + 150) + ":Y-" +
+                                             std::to_string(top_ + 290) + " : #"))
+        << captured.front();
+}
+
+TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
+    start();
+    answer(Answer::AllowWithPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    ASSERT_TRUE(desk_->EndPortalSharing());
+    ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
+    pause(1s);
+    EXPECT_TRUE(program_->Running());
+    std::vector<std::string> said = stderrLines();
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
+    EXPECT_FALSE(captureAt(left_ + 150, top_ + 290, 350ms).empty());
+}
+
+} // namespace
