@@ -242,9 +242,6 @@ void run() {
         return;
     }
     sessionPath = session;
-    g_dbus_connection_signal_subscribe(bus, desktopName, "org.freedesktop.portal.Session", "Closed",
-                                       sessionPath.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       onSessionClosed, nullptr, nullptr);
     if (remote) {
         token = portal.token();
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -284,6 +281,10 @@ void run() {
                rawError);
         return;
     }
+    // Only now: a refusal closes the session too, and is already said.
+    g_dbus_connection_signal_subscribe(bus, desktopName, "org.freedesktop.portal.Session", "Closed",
+                                       sessionPath.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                       onSessionClosed, nullptr, nullptr);
     guint32 granted = 0;
     g_variant_lookup(started.get(), "devices", "u", &granted);
     std::vector<cast::Monitor> monitors = monitorsOf(started.get());

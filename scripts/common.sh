@@ -8,8 +8,11 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxrandr-dev libpip
 windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
 # A headless GNOME session on Wayland for the Wayland tests: mutter with XWayland, PipeWire and
 # the desktop portal; the test window is a GTK one.
-gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon xdg-desktop-portal
-    xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo gir1.2-gtk-3.0)
+# They come with what they recommend, as a desktop has them: the portal's dialog is laid out by
+# the fonts and themes that come that way.
+gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon dbus-bin
+    libglib2.0-bin xdg-desktop-portal xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo
+    gir1.2-gtk-3.0)
 # Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
     xclip clang-format dpkg-dev desktop-file-utils unzip)
@@ -22,9 +25,14 @@ as_root() {
     fi
 }
 
+# ensure_packages [--with-recommends] PACKAGE...
 ensure_packages() {
-    local missing=()
+    local missing=() recommends=--no-install-recommends
     local package
+    if [ "${1:-}" = --with-recommends ]; then
+        recommends=
+        shift
+    fi
     for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
@@ -33,7 +41,7 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing ${missing[*]}"
     as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $recommends \
         "${missing[@]}" >/dev/null
 }
 
@@ -155,6 +163,7 @@ stop_session() {
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true
+    program_pid= wm_pid= xvfb_pid= made_runtime=
 }
 
 # A headless GNOME session of its own: a runtime folder and session bus, PipeWire with

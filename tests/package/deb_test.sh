@@ -32,6 +32,7 @@ echo "Depends: $depends"
 # The package names alone, one a line.
 names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 libxrandr2 \
+    libpipewire-0.3-0 libglib2.0-0 \
     fonts-ipafont-gothic fonts-ipafont-mincho; do
     grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed"
 done

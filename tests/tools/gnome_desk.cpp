@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -24,6 +25,30 @@ namespace {
 constexpr const char* remoteName = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* castName = "org.gnome.Mutter.ScreenCast";
 constexpr std::int32_t leftButton = 0x110; // BTN_LEFT
+constexpr std::uint32_t tabKey = 0xFF09;   // XK_Tab
+constexpr std::uint32_t spaceKey = 0x0020; // XK_space
+
+constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<TColor>(red | green << 8 | blue << 16);
+}
+
+// The dialog's Share button is the desktop's accent blue; Cancel is a grey button on its row.
+constexpr TColor accent = rgb(53, 132, 228);
+constexpr TColor cancelGrey = rgb(217, 217, 217);
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const Box&) const = default;
+};
+
+// Blue enough for the switch's track when on: a strong blue, little red.
+bool blue(TColor colour) {
+    auto value = static_cast<unsigned>(colour);
+    return (value >> 16 & 0xFF) > 200 && (value & 0xFF) < 120;
+}
 
 GVariant* call(GDBusConnection* bus, const char* name, const char* path, const char* interface,
                const char* method, GVariant* parameters, std::string* error) {
@@ -258,6 +283,88 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
 void Desk::Tap(std::uint32_t keysym) {
     Key(keysym, true);
     Key(keysym, false);
+}
+
+namespace {
+
+// Where the accent blue is on the monitor now, if enough of it shows a button.
+std::optional<Box> accentBox(const Desk& desk) {
+    Box box{desk.Width(), desk.Height(), -1, -1};
+    int count = 0;
+    for (int y = 0; y < desk.Height(); ++y) {
+        for (int x = 0; x < desk.Width(); ++x) {
+            if (desk.Pixel(x, y) == accent) {
+                ++count;
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+            }
+        }
+    }
+    return count > 500 ? std::optional<Box>(box) : std::nullopt;
+}
+
+// Blue below the Share button: the switch's track, on.
+bool switchIsOn(const Desk& desk, const Box& share) {
+    int count = 0;
+    for (int y = share.bottom + 20; y < std::min(share.bottom + 400, desk.Height()); ++y) {
+        for (int x = std::max(share.left - 150, 0); x <= share.right; ++x) {
+            count += blue(desk.Pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return count > 200;
+}
+
+} // namespace
+
+bool Desk::AnswerPortalDialog(Answer how, std::string* why) {
+    // The Share button once the dialog has come to rest: the desktop animates it in, and a
+    // click during the animation would land beside it.
+    std::optional<Box> share;
+    std::optional<Box> before;
+    WaitFor(
+        [&] {
+            std::optional<Box> now = accentBox(*this);
+            if (now && before && *now == *before) {
+                share = now;
+                return true;
+            }
+            before = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return false;
+        },
+        std::chrono::seconds(20));
+    if (!share) {
+        *why = "the portal's dialog did not appear";
+        return false;
+    }
+    int middleY = (share->top + share->bottom) / 2;
+    if (how == Answer::Cancel) {
+        int x = 0;
+        while (x < share->left && Pixel(x, middleY) != cancelGrey) {
+            ++x;
+        }
+        if (x == share->left) {
+            *why = "the dialog has no Cancel button";
+            return false;
+        }
+        Click(x + 12, middleY);
+        return true;
+    }
+    if (how == Answer::AllowWithPointer) {
+        Tap(tabKey);
+        Tap(tabKey);
+        Tap(spaceKey);
+        if (!WaitFor([&] { return switchIsOn(*this, *share); }, std::chrono::seconds(3))) {
+            *why = "the switch did not turn on";
+            return false;
+        }
+    }
+    Click((share->left + share->right) / 2, middleY);
+    if (!WaitFor([this] { return !accentBox(*this); }, std::chrono::seconds(5))) {
+        *why = "the dialog did not close";
+        return false;
+    }
+    return true;
 }
 
 bool Desk::EndPortalSharing() {

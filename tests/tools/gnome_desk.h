@@ -17,6 +17,10 @@
 
 namespace gnome {
 
+// How a person answers the portal's dialog: Share with the switch that lets the program move
+// the pointer turned on, Share with it left off, or Cancel.
+enum class Answer { AllowWithPointer, AllowWithoutPointer, Cancel };
+
 class Desk {
 public:
     // Opens a session on the primary monitor; nullptr with error set where mutter can't.
@@ -37,6 +41,10 @@ public:
     // Keys by X keysym: pressed, released, or both.
     void Key(std::uint32_t keysym, bool pressed);
     void Tap(std::uint32_t keysym);
+
+    // Waits for the portal's dialog (GNOME 43's: Cancel and Share in its header, the switch two
+    // Tabs after the monitor list) and answers it; false, with why set, where it can't.
+    bool AnswerPortalDialog(Answer how, std::string* why);
 
     // Ends the sharing that the desktop's portal runs, as the desktop does when its sharing
     // service goes away: mutter then ends the portal's sessions (it lets no one else stop them).

@@ -46,21 +46,6 @@ constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
 
 // The test window's stripes, each a quarter of the 1280-pixel monitor.
 constexpr TColor orange = rgb(255, 128, 0);
-constexpr TColor navy = rgb(18, 52, 86);
-constexpr TColor black = rgb(0, 0, 0);
-
-// The portal's dialog: its Share button is the one of the desktop's accent blue.
-constexpr TColor accent = rgb(53, 132, 228);
-constexpr TColor cancelGrey = rgb(217, 217, 217);
-
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
-enum class Answer { AllowWithPointer, AllowWithoutPointer, Cancel };
 
 class Wayland : public testing::Test {
 protected:
@@ -74,8 +59,12 @@ protected:
             new xsession::Program({"/usr/bin/python3", HORONE_STRIPES},
                                   {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
                                                               std::getenv("XDG_RUNTIME_DIR")});
+        // Headless mutter can leave a window's opening animation half drawn until something
+        // else changes; a pointer that moves a little makes it draw again.
+        int nudge = 0;
         bool shown = gnome::Desk::WaitFor(
-            [] {
+            [&nudge] {
+                desk_->MoveTo(100 + ++nudge % 2, 900);
                 return desk_->Pixel(160, 900) == orange &&
                        desk_->Pixel(1120, 900) == rgb(255, 255, 255);
             },
@@ -116,8 +105,9 @@ protected:
     }
 
     // Starts the program and waits for its window on XWayland.
-    void start() {
-        program_ = std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM});
+    void start(const std::vector<std::string>& environment = {}) {
+        program_ = std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM},
+                                                       environment);
         ASSERT_TRUE(xsession::WaitFor(
             [this] {
                 window_ = xsession::ClientOf(display_, program_->pid());
@@ -132,83 +122,9 @@ protected:
                               &child);
     }
 
-    // Where the accent blue is on the monitor now, if enough of it shows a button.
-    static std::optional<Box> accentBox() {
-        Box box{desk_->Width(), desk_->Height(), -1, -1};
-        int count = 0;
-        for (int y = 0; y < desk_->Height(); ++y) {
-            for (int x = 0; x < desk_->Width(); ++x) {
-                if (desk_->Pixel(x, y) == accent) {
-                    ++count;
-                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-                           std::max(box.bottom, y)};
-                }
-            }
-        }
-        return count > 500 ? std::optional<Box>(box) : std::nullopt;
-    }
-
-    // The Share button once the dialog has come to rest: the desktop animates it in, and a
-    // click during the animation would land beside it.
-    static std::optional<Box> findShare() {
-        std::optional<Box> found;
-        std::optional<Box> before;
-        gnome::Desk::WaitFor(
-            [&] {
-                std::optional<Box> now = accentBox();
-                bool still = now && before && now->left == before->left &&
-                             now->top == before->top && now->right == before->right &&
-                             now->bottom == before->bottom;
-                before = now;
-                if (still) {
-                    found = now;
-                    return true;
-                }
-                pause(300ms);
-                return false;
-            },
-            20s);
-        return found;
-    }
-
-    // Answers the portal's dialog as a person would: with the switch that lets the program
-    // move the pointer turned on or left off, then Share; or Cancel.
-    void answer(Answer how) {
-        std::optional<Box> share = findShare();
-        ASSERT_TRUE(share) << "the portal's dialog did not appear";
-        int middleY = (share->top + share->bottom) / 2;
-        if (how == Answer::Cancel) {
-            // The dialog's other button, at the far end of the same row.
-            int x = 0;
-            while (x < share->left && desk_->Pixel(x, middleY) != cancelGrey) {
-                ++x;
-            }
-            ASSERT_LT(x, share->left) << "no Cancel button";
-            desk_->Click(x + 12, middleY);
-            return;
-        }
-        if (how == Answer::AllowWithPointer) {
-            // "Allow remote interaction": the switch below, under the Share button's left end.
-            int switchX = share->left + 18;
-            int switchY = share->bottom + 183;
-            desk_->Click(switchX, switchY);
-            // On, its track turns blue on the side that the knob leaves.
-            ASSERT_TRUE(gnome::Desk::WaitFor(
-                [&] {
-                    for (int x = switchX - 20; x < switchX + 25; ++x) {
-                        auto value = static_cast<unsigned>(desk_->Pixel(x, switchY));
-                        if ((value >> 16 & 0xFF) > 200 && (value & 0xFF) < 120) {
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                3s))
-                << "the switch did not turn on";
-        }
-        desk_->Click((share->left + share->right) / 2, middleY);
-        ASSERT_TRUE(gnome::Desk::WaitFor([] { return !accentBox(); }, 5s))
-            << "the dialog did not close";
+    void answer(gnome::Answer how) {
+        std::string why;
+        ASSERT_TRUE(desk_->AnswerPortalDialog(how, &why)) << why;
     }
 
     void clickClient(int x, int y) {
@@ -281,7 +197,7 @@ xsession::Program* Wayland::stripes_ = nullptr;
 
 TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
     start();
-    answer(Answer::AllowWithPointer);
+    answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     // The window stays above the Wayland window that has just been clicked.
     desk_->Click(300, 900);
@@ -312,7 +228,7 @@ TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
 
 TEST_F(Wayland, RightControlHeldAddsAboutTenLinesASecond) {
     start();
-    answer(Answer::AllowWithPointer);
+    answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     std::vector<std::string> captured = captureAt(500, 640, 1000ms);
     EXPECT_GE(captured.size(), 7u);
@@ -324,7 +240,7 @@ TEST_F(Wayland, RightControlHeldAddsAboutTenLinesASecond) {
 
 TEST_F(Wayland, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
     start();
-    answer(Answer::AllowWithPointer);
+    answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     clickClient(36, 39);
     desk_->MoveTo(400, 600);
@@ -341,7 +257,7 @@ TEST_F(Wayland, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
 
 TEST_F(Wayland, WithoutPermissionForThePointerTheArrowsSaySoOnce) {
     start();
-    answer(Answer::AllowWithoutPointer);
+    answer(gnome::Answer::AllowWithoutPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     clickClient(36, 39);
     desk_->MoveTo(400, 600);
@@ -359,7 +275,7 @@ TEST_F(Wayland, WithoutPermissionForThePointerTheArrowsSaySoOnce) {
 
 TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
     start();
-    answer(Answer::Cancel);
+    answer(gnome::Answer::Cancel);
     ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
     pause(1s);
     EXPECT_TRUE(program_->Running());
@@ -375,9 +291,20 @@ TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
         << captured.front();
 }
 
+TEST_F(Wayland, WithNoPortalToAskTheProgramSaysSoOnceAndKeepsRunning) {
+    start({"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/horone-test-bus"});
+    ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
+    pause(1s);
+    EXPECT_TRUE(program_->Running());
+    std::vector<std::string> said = stderrLines();
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
+    EXPECT_FALSE(captureAt(left_ + 150, top_ + 290, 350ms).empty());
+}
+
 TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
     start();
-    answer(Answer::AllowWithPointer);
+    answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     ASSERT_TRUE(desk_->EndPortalSharing());
     ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
