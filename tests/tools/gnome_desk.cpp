@@ -27,6 +27,7 @@ constexpr const char* castName = "org.gnome.Mutter.ScreenCast";
 constexpr std::int32_t leftButton = 0x110; // BTN_LEFT
 constexpr std::uint32_t tabKey = 0xFF09;   // XK_Tab
 constexpr std::uint32_t spaceKey = 0x0020; // XK_space
+constexpr std::uint32_t shiftKey = 0xFFE1; // XK_Shift_L
 
 constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
     return static_cast<TColor>(red | green << 8 | blue << 16);
@@ -220,6 +221,8 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         *error = "mutter's stream sent no frame";
         return nullptr;
     }
+    // The desktop takes the desk's new keyboard in with its first key, and that key is lost.
+    desk->Tap(shiftKey);
     return desk;
 }
 

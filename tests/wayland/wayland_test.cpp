@@ -53,8 +53,6 @@ protected:
         std::string error;
         desk_ = gnome::Desk::Open(&error).release();
         ASSERT_NE(desk_, nullptr) << "the Wayland tests need a GNOME session: " << error;
-        // XWayland takes the desk's keyboard in with its first key and loses that key.
-        desk_->Tap(XK_Shift_L);
         stripes_ =
             new xsession::Program({"/usr/bin/python3", HORONE_STRIPES},
                                   {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
