@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace screen::portal {
@@ -194,6 +195,15 @@ std::vector<cast::Monitor> monitorsOf(GVariant* results) {
 // The whole start, on the session's thread: every failure says why and leaves the X11
 // services in charge.
 void run() {
+    // With no bus named and none in the runtime folder, GIO would launch a bus of its own for
+    // the X display: a daemon that outlives the program, and no portal on it.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if ((address == nullptr || *address == '\0') &&
+        (runtime == nullptr || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)) {
+        end("no session bus for the desktop portal");
+        return;
+    }
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GError* rawError = nullptr;

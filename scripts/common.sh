@@ -159,7 +159,13 @@ stop_session() {
         wait "$program_pid" 2>/dev/null || true
     fi
     stop_wine
-    [ -n "$made_runtime" ] && rm -rf "$made_runtime"
+    if [ -n "$made_runtime" ]; then
+        # A desktop portal that something started on the session mounts its documents here.
+        if mountpoint -q "$made_runtime/doc"; then
+            fusermount3 -u "$made_runtime/doc" 2>/dev/null || true
+        fi
+        rm -rf "$made_runtime" || true
+    fi
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true
@@ -220,7 +226,8 @@ wait_for_file() {
 }
 
 # What the bus started (the portal and its helpers) goes first, found by their connections;
-# then what start_gnome started itself, the bus last; then the document portal's mount.
+# then what start_gnome started itself, the bus last; then the document portal's mount. It runs
+# as an EXIT trap under set -e, so nothing in it may fail.
 stop_gnome() {
     [ -n "$gnome_runtime" ] || return 0
     local name pid
@@ -228,16 +235,20 @@ stop_gnome() {
         --method org.freedesktop.DBus.ListNames 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"); do
         pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
             --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null |
-            sed -n 's/(uint32 \([0-9]*\),)/\1/p')
-        [ -n "$pid" ] && [[ " ${gnome_pids[*]} " != *" $pid "* ]] && kill "$pid" 2>/dev/null
+            sed -n 's/(uint32 \([0-9]*\),)/\1/p' || true)
+        if [ -n "$pid" ] && [[ " ${gnome_pids[*]} " != *" $pid "* ]]; then
+            kill "$pid" 2>/dev/null || true
+        fi
     done
     local index
     for ((index = ${#gnome_pids[@]} - 1; index >= 0; index--)); do
-        kill "${gnome_pids[index]}" 2>/dev/null
-        wait "${gnome_pids[index]}" 2>/dev/null
+        kill "${gnome_pids[index]}" 2>/dev/null || true
+        wait "${gnome_pids[index]}" 2>/dev/null || true
     done
     gnome_pids=()
-    mountpoint -q "$gnome_runtime/doc" && fusermount3 -u "$gnome_runtime/doc" 2>/dev/null
-    rm -rf "$gnome_runtime"
+    if mountpoint -q "$gnome_runtime/doc"; then
+        fusermount3 -u "$gnome_runtime/doc" 2>/dev/null || true
+    fi
+    rm -rf "$gnome_runtime" || true
     gnome_runtime=
 }

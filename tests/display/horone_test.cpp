@@ -762,11 +762,36 @@ INSTANTIATE_TEST_SUITE_P(
         StartedFrom{"runtime_folder_gone", {"XDG_RUNTIME_DIR=/nonexistent/run/user/1000"}},
         StartedFrom{"no_session_bus",
                     {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "XDG_RUNTIME_DIR"}},
-        StartedFrom{
-            "a_wayland_desktop",
-            {"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-9"}},
         StartedFrom{"little_but_a_display", {"HOME", "USER", "LANG", "XDG_RUNTIME_DIR"}}),
     [](const testing::TestParamInfo<StartedFrom>& row) { return std::string(row.param.what); });
+
+// A Wayland desktop with no portal to ask: the Linux program says once that it keeps to what
+// XWayland shows, and Qt adds nothing of its own about the session; the Windows program has
+// nothing to say.
+class WaylandWithoutPortal : public Program {
+protected:
+    void SetUp() override {
+        start({"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-9",
+               "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+    }
+};
+
+TEST_F(WaylandWithoutPortal, OnlyTheFallBackToX11IsSaid) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    clickClient(36, 39);
+    captureAt(60, 60, 250ms);
+    xsession::HoldKey(display_, "Right", 250ms);
+    close();
+    EXPECT_EQ(program_->WaitForExit(5s), 0);
+    std::vector<std::string> said = lines(program_->Stderr());
+    if (underWine()) {
+        EXPECT_TRUE(said.empty()) << program_->Stderr();
+        return;
+    }
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said[0].find("only X11 windows (through XWayland) can be read"), std::string::npos)
+        << said[0];
+}
 
 // The program and an X server of its own, which the test can take away.
 class DisplayLost : public testing::Test {
