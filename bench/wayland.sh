@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-ensure_packages --with-recommends "${gnome_packages[@]}"
+ensure_packages "${gnome_packages[@]}"
 build_linux horone_wayland_bench
 
 trap stop_gnome EXIT

@@ -8,8 +8,8 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxrandr-dev libpip
 windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
 # A headless GNOME session on Wayland for the Wayland tests: mutter with XWayland, PipeWire and
 # the desktop portal; the test window is a GTK one.
-# They come with what they recommend, as a desktop has them: the portal's dialog is laid out by
-# the fonts and themes that come that way.
+# Without what they recommend (a whole GNOME desktop, with its display manager): the tests need
+# none of it.
 gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon dbus-bin
     libglib2.0-bin xdg-desktop-portal xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo
     gir1.2-gtk-3.0)
@@ -25,14 +25,9 @@ as_root() {
     fi
 }
 
-# ensure_packages [--with-recommends] PACKAGE...
 ensure_packages() {
-    local missing=() recommends=--no-install-recommends
+    local missing=()
     local package
-    if [ "${1:-}" = --with-recommends ]; then
-        recommends=
-        shift
-    fi
     for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
@@ -41,7 +36,7 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing ${missing[*]}"
     as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $recommends \
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
 }
 
