@@ -83,7 +83,8 @@ public:
         sender_ = sender;
     }
 
-    // A version property of one of the portal's interfaces, 0 where it lacks it.
+    // A number property of one of the portal's interfaces (its version, what it offers); 0
+    // where it lacks it.
     guint32 property(const char* interface, const char* name, GError** error) {
         GVariant* reply = g_dbus_connection_call_sync(
             bus_, desktopName, desktopPath, "org.freedesktop.DBus.Properties", "Get",
