@@ -173,6 +173,17 @@ protected:
         xsession::HoldKey(display_, "Control_L", time);
     }
 
+    // A capture, an arrow, and the close button, as a short session of use goes; the program
+    // must then end by itself.
+    void useAndClose() {
+        showWindow(50, 50, 100, {18, 52, 86});
+        clickClient(36, 39);
+        captureAt(60, 60, 250ms);
+        xsession::HoldKey(display_, "Right", 250ms);
+        close();
+        EXPECT_EQ(program_->WaitForExit(5s), 0);
+    }
+
     // A short press of a key, long enough to be seen, too short for a keyboard tick to count on.
     void tap(const char* keysym) {
         xsession::HoldKey(display_, keysym, 30ms);
@@ -743,12 +754,7 @@ protected:
 };
 
 TEST_P(QuietStart, ANormalStartUseAndClosePrintNothing) {
-    showWindow(50, 50, 100, {18, 52, 86});
-    clickClient(36, 39);
-    captureAt(60, 60, 250ms);
-    xsession::HoldKey(display_, "Right", 250ms);
-    close();
-    EXPECT_EQ(program_->WaitForExit(5s), 0);
+    useAndClose();
     EXPECT_EQ(program_->Stderr(), "");
 }
 
@@ -777,12 +783,7 @@ protected:
 };
 
 TEST_F(WaylandWithoutPortal, OnlyTheFallBackToX11IsSaid) {
-    showWindow(50, 50, 100, {18, 52, 86});
-    clickClient(36, 39);
-    captureAt(60, 60, 250ms);
-    xsession::HoldKey(display_, "Right", 250ms);
-    close();
-    EXPECT_EQ(program_->WaitForExit(5s), 0);
+    useAndClose();
     std::vector<std::string> said = lines(program_->Stderr());
     if (underWine()) {
         EXPECT_TRUE(said.empty()) << program_->Stderr();

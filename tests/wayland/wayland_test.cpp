@@ -171,6 +171,36 @@ protected:
 
     std::vector<std::string> stderrLines() { return lines(program_->Stderr()); }
 
+    // The program has said one line, containing each of the words, and a second later still
+    // runs; the line, or "" where that is not so.
+    std::string saidOnceAndRuns(const std::vector<std::string>& words) {
+        EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
+        pause(1s);
+        EXPECT_TRUE(program_->Running());
+        std::vector<std::string> said = stderrLines();
+        EXPECT_EQ(said.size(), 1u) << program_->Stderr();
+        if (said.size() != 1) {
+            return "";
+        }
+        for (const std::string& word : words) {
+            EXPECT_NE(said[0].find(word), std::string::npos) << said[0];
+        }
+        return said[0];
+    }
+
+    // The arrows held with the pointer at (400, 600); where the desk finds the pointer after.
+    std::optional<TPoint> arrowsFrom400x600(std::vector<std::uint32_t> keys,
+                                            std::chrono::milliseconds time) {
+        clickClient(36, 39);
+        desk_->MoveTo(400, 600);
+        pause(200ms);
+        for (std::uint32_t key : keys) {
+            hold(key, time);
+        }
+        pause(200ms);
+        return desk_->Pointer();
+    }
+
     // The program reads the Wayland window once the portal's streams run: waits for that.
     bool readsWayland() {
         return xsession::WaitFor(
@@ -240,12 +270,7 @@ TEST_F(Wayland, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
     start();
     answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
-    clickClient(36, 39);
-    desk_->MoveTo(400, 600);
-    pause(200ms);
-    hold(XK_Right, 1000ms);
-    pause(200ms);
-    std::optional<TPoint> at = desk_->Pointer();
+    std::optional<TPoint> at = arrowsFrom400x600({XK_Right}, 1000ms);
     ASSERT_TRUE(at);
     EXPECT_GE(at->X, 407);
     EXPECT_LE(at->X, 413);
@@ -257,30 +282,17 @@ TEST_F(Wayland, WithoutPermissionForThePointerTheArrowsSaySoOnce) {
     start();
     answer(gnome::Answer::AllowWithoutPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
-    clickClient(36, 39);
-    desk_->MoveTo(400, 600);
-    pause(200ms);
-    hold(XK_Right, 500ms);
-    hold(XK_Down, 500ms);
-    std::optional<TPoint> at = desk_->Pointer();
+    std::optional<TPoint> at = arrowsFrom400x600({XK_Right, XK_Down}, 500ms);
     ASSERT_TRUE(at);
     EXPECT_EQ(at->X, 400);
     EXPECT_EQ(at->Y, 600);
-    std::vector<std::string> said = stderrLines();
-    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
-    EXPECT_NE(said[0].find("arrow keys"), std::string::npos) << said[0];
+    saidOnceAndRuns({"arrow keys"});
 }
 
 TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
     start();
     answer(gnome::Answer::Cancel);
-    ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
-    pause(1s);
-    EXPECT_TRUE(program_->Running());
-    std::vector<std::string> said = stderrLines();
-    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
-    EXPECT_NE(said[0].find("not allowed"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
+    saidOnceAndRuns({"not allowed", "X11"});
     // Still a working window, which X11 reads where it can: over XWayland's windows, its own.
     std::vector<std::string> captured = captureAt(left_ + 150, top_ + 290, 350ms);
     ASSERT_FALSE(captured.empty());
@@ -291,12 +303,7 @@ TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
 
 TEST_F(Wayland, WithNoPortalToAskTheProgramSaysSoOnceAndKeepsRunning) {
     start({"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/horone-test-bus"});
-    ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
-    pause(1s);
-    EXPECT_TRUE(program_->Running());
-    std::vector<std::string> said = stderrLines();
-    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
-    EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
+    saidOnceAndRuns({"session bus", "X11"});
     EXPECT_FALSE(captureAt(left_ + 150, top_ + 290, 350ms).empty());
 }
 
@@ -305,12 +312,7 @@ TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
     answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     ASSERT_TRUE(desk_->EndPortalSharing());
-    ASSERT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
-    pause(1s);
-    EXPECT_TRUE(program_->Running());
-    std::vector<std::string> said = stderrLines();
-    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
-    EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
+    saidOnceAndRuns({"X11"});
     EXPECT_FALSE(captureAt(left_ + 150, top_ + 290, 350ms).empty());
 }
 
