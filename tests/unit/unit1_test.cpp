@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +58,32 @@ TEST_F(Window, StartsAsDefined) {
     EXPECT_TRUE(form->Timer1->Enabled());
     // FormCreate has run.
     EXPECT_TRUE(form->Timer2->Enabled());
+}
+
+// A tick paints the controls whose values changed, each once, and nothing that shows what it
+// showed already.
+TEST_F(Window, ATickPaintsOnlyWhatChangedAndThatOnce) {
+    form->Show();
+    sample(10, 20, RgbColor(18, 52, 86));
+    std::map<std::string, int> still =
+        user::PaintsDuring([this] { sample(10, 20, RgbColor(18, 52, 86)); });
+    EXPECT_TRUE(still.empty()) << still.size() << " controls painted, " << still.begin()->first;
+
+    std::map<std::string, int> moved =
+        user::PaintsDuring([this] { sample(11, 20, RgbColor(18, 52, 86)); });
+    EXPECT_EQ(moved, (std::map<std::string, int>{{"Label2", 1}}));
+
+    // A colour of other channels everywhere: every value changes but the Y position.
+    std::map<std::string, int> all =
+        user::PaintsDuring([this] { sample(12, 20, RgbColor(200, 100, 50)); });
+    EXPECT_EQ(all, (std::map<std::string, int>{{"Label2", 1},
+                                               {"Panel1", 1},
+                                               {"Edit1", 1},
+                                               {"Edit2", 1},
+                                               {"Edit3", 1},
+                                               {"Edit4", 1},
+                                               {"Edit5", 1},
+                                               {"Edit6", 1}}));
 }
 
 TEST_F(Window, TabVisitsTheTabStopsInOrderFromTheSwatch) {

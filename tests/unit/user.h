@@ -6,6 +6,8 @@
 
 #include "colour/colour.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,9 @@ inline bool IsInk(TColor pixel, TColor background) {
     }
     return distance > 96;
 }
+// How often each control was painted while action ran and the window then took the events it
+// had waiting, by name; controls that were not painted are left out.
+std::map<std::string, int> PaintsDuring(const std::function<void()>& action);
 // Where a control lies in the form's client area.
 Rect Place(const char* name);
 // Where a label paints its caption's ink when nothing clips it, in the form's client area.

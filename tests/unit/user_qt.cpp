@@ -33,9 +33,33 @@ TColor colourOf(QRgb pixel) {
                                static_cast<unsigned>(qBlue(pixel)) << 16);
 }
 
+// Counts the paint events of named widgets.
+class PaintCounter : public QObject {
+public:
+    std::map<std::string, int> counts;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !object->objectName().isEmpty()) {
+            ++counts[object->objectName().toStdString()];
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 namespace user {
+
+std::map<std::string, int> PaintsDuring(const std::function<void()>& action) {
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    action();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    return counter.counts;
+}
 
 std::string MemoText(const char* name) {
     return find<QPlainTextEdit>(name)->toPlainText().toStdString();

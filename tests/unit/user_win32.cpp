@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -115,9 +116,52 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
+// The window procedures of the controls whose paints are being counted, and the counts.
+std::map<HWND, WNDPROC> countedProcedures;
+std::map<std::string, int>* paintCounts = nullptr;
+
+LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && paintCounts != nullptr) {
+        ++(*paintCounts)[*nameOf(window)];
+    }
+    return CallWindowProcW(countedProcedures.at(window), window, message, wParam, lParam);
+}
+
+void takeWaitingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 } // namespace
 
 namespace user {
+
+std::map<std::string, int> PaintsDuring(const std::function<void()>& action) {
+    takeWaitingMessages();
+    std::map<std::string, int> counts;
+    paintCounts = &counts;
+    EnumChildWindows(
+        form(),
+        [](HWND window, LPARAM) -> BOOL {
+            if (nameOf(window) != nullptr) {
+                countedProcedures[window] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                    window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProcedure)));
+            }
+            return TRUE;
+        },
+        0);
+    action();
+    takeWaitingMessages();
+    for (const auto& [window, procedure] : countedProcedures) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    }
+    countedProcedures.clear();
+    paintCounts = nullptr;
+    return counts;
+}
 
 std::string MemoText(const char* name) {
     return narrow(vcl::WindowText(find(name)));

@@ -62,6 +62,35 @@ void setTabStop(QWidget* widget, bool tabStop) {
     widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+// Whether a control still has a change of its content to show: set by the control when its
+// content changes, cleared whenever its widget paints (for any reason: Qt 6's repaint() paints
+// every widget already marked for an update, and an exposure paints it too). A Repaint of a
+// control that shows what it holds paints nothing.
+class PendingPaint : public QObject {
+public:
+    explicit PendingPaint(QWidget* widget) : QObject(widget), widget_(widget) {
+        widget->installEventFilter(this);
+    }
+    void changed() { pending_ = true; }
+    void repaint() {
+        if (pending_) {
+            widget_->repaint();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            pending_ = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    bool pending_ = true;
+};
+
 class PanelWidget : public QWidget {
 public:
     PanelWidget(QWidget* parent, vcl::BevelCut bevel) : QWidget(parent), bevel_(bevel) {
@@ -107,8 +136,9 @@ public:
         }
         caption_ = caption;
         show();
+        pending_->changed();
     }
-    void Repaint() override { widget_->repaint(); }
+    void Repaint() override { pending_->repaint(); }
     QWidget* widget() const { return widget_; }
 
 private:
@@ -142,6 +172,7 @@ private:
     }
 
     QLabel* widget_;
+    PendingPaint* pending_ = new PendingPaint(widget_);
     // Only the program sets a label's caption, so a copy answers Caption without Qt.
     std::string caption_;
     bool autoSize_;
@@ -169,12 +200,14 @@ public:
             return;
         }
         widget_->setText(value);
+        pending_->changed();
     }
-    void Repaint() override { widget_->repaint(); }
+    void Repaint() override { pending_->repaint(); }
     QWidget* widget() const { return widget_; }
 
 private:
     QLineEdit* widget_;
+    PendingPaint* pending_ = new PendingPaint(widget_);
 };
 
 class QtPanel final : public TPanel {
@@ -183,18 +216,24 @@ public:
         : widget_(new PanelWidget(parent, design.bevelOuter)) {
         place(widget_, design, scale);
         widget_->setFocusPolicy(design.tabStop ? Qt::TabFocus : Qt::NoFocus);
-        SetColor(design.color);
+        colour_ = design.color;
+        widget_->setColour(qColour(design.color));
     }
     TColor Color() const override { return colour_; }
     void SetColor(TColor color) override {
+        if (color == colour_) {
+            return;
+        }
         colour_ = color;
         widget_->setColour(qColour(color));
+        pending_->changed();
     }
-    void Repaint() override { widget_->repaint(); }
+    void Repaint() override { pending_->repaint(); }
     QWidget* widget() const { return widget_; }
 
 private:
     PanelWidget* widget_;
+    PendingPaint* pending_ = new PendingPaint(widget_);
     TColor colour_ = 0;
 };
 

@@ -33,12 +33,28 @@ void repaintNow(HWND window) {
     UpdateWindow(window);
 }
 
+// A control whose content changed since its last Repaint: only such a control is painted again
+// by Repaint. Exposures are the system's to paint, as ever.
+class PendingPaint {
+public:
+    void changed() { pending_ = true; }
+    void repaint(HWND window) {
+        if (pending_) {
+            pending_ = false;
+            repaintNow(window);
+        }
+    }
+
+private:
+    bool pending_ = true;
+};
+
 class Win32Label final : public TLabel, public DrawnLabel {
 public:
     Win32Label(FormSurface& form, WindowedControl& child, const vcl::ComponentDesign& design);
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override;
-    void Repaint() override { repaintNow(child_.window); }
+    void Repaint() override { pending_.repaint(child_.window); }
     HWND window() const override { return child_.window; }
     void condenseToFit() override;
     void fit() override;
@@ -54,6 +70,7 @@ private:
 
     FormSurface& form_;
     WindowedControl& child_;
+    PendingPaint pending_;
     std::string caption_;
     std::wstring text_;
     // Each character's advance in the face's own widths.
@@ -72,20 +89,27 @@ public:
         // The edit would drop its selection on every WM_SETTEXT, even of the same text.
         if (value != vcl::WindowText(child_.window)) {
             SetWindowTextW(child_.window, value.c_str());
+            pending_.changed();
         }
     }
-    void Repaint() override { repaintNow(child_.window); }
+    void Repaint() override { pending_.repaint(child_.window); }
 
 private:
     WindowedControl& child_;
+    PendingPaint pending_;
 };
 
 class Win32Panel final : public TPanel {
 public:
     Win32Panel(WindowedControl& child, TColor colour) : child_(child), colour_(colour) {}
     TColor Color() const override { return colour_; }
-    void SetColor(TColor color) override { colour_ = color; }
-    void Repaint() override { repaintNow(child_.window); }
+    void SetColor(TColor color) override {
+        if (color != colour_) {
+            colour_ = color;
+            pending_.changed();
+        }
+    }
+    void Repaint() override { pending_.repaint(child_.window); }
     void paint(HDC dc) const {
         RECT area;
         GetClientRect(child_.window, &area);
@@ -101,6 +125,7 @@ public:
 
 private:
     WindowedControl& child_;
+    PendingPaint pending_;
     TColor colour_;
 };
 
@@ -302,6 +327,7 @@ void Win32Label::SetCaption(const std::string& caption) {
     SetWindowTextW(child_.window, Wide(caption_).c_str());
     measure();
     fit();
+    pending_.changed();
 }
 
 void Win32Label::measure() {
