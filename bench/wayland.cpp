@@ -127,13 +127,7 @@ int main(int argc, char** argv) {
     auto started = Clock::now();
     xsession::Program program({HORONE_PROGRAM});
     Display* display = XOpenDisplay(nullptr);
-    Window window = 0;
-    xsession::WaitFor(
-        [&] {
-            window = xsession::ClientOf(display, program.pid());
-            return window != 0;
-        },
-        20s);
+    Window window = xsession::MappedClientOf(display, program.pid(), 20s);
     if (!desk->AnswerPortalDialog(gnome::Answer::AllowWithPointer, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

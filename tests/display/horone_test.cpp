@@ -64,15 +64,8 @@ protected:
         xsession::MoveTo(20, 20);
         program_ = std::make_unique<xsession::Program>(command(), environment);
         // The first start in a fresh Wine prefix sets the prefix up and takes seconds.
-        ASSERT_TRUE(xsession::WaitFor(
-            [this] {
-                window_ = xsession::ClientOf(display_, program_->pid());
-                XWindowAttributes attributes{};
-                return window_ != 0 && XGetWindowAttributes(display_, window_, &attributes) &&
-                       attributes.map_state == IsViewable;
-            },
-            30s))
-            << "the program's window did not appear";
+        window_ = xsession::MappedClientOf(display_, program_->pid(), 30s);
+        ASSERT_NE(window_, 0u) << "the program's window did not appear";
         // Wine can map the window first and move it to its place a moment later.
         Point placed = clientOrigin();
         ASSERT_TRUE(xsession::WaitFor(

@@ -335,6 +335,19 @@ Window ClientOf(Display* display, pid_t pid) {
     return 0;
 }
 
+Window MappedClientOf(Display* display, pid_t pid, std::chrono::milliseconds limit) {
+    Window window = 0;
+    bool shown = WaitFor(
+        [&] {
+            window = ClientOf(display, pid);
+            XWindowAttributes attributes{};
+            return window != 0 && XGetWindowAttributes(display, window, &attributes) &&
+                   attributes.map_state == IsViewable;
+        },
+        limit);
+    return shown ? window : 0;
+}
+
 std::string TextProperty(Display* display, Window window, const char* name) {
     return property(display, window, name).bytes;
 }

@@ -121,6 +121,9 @@ private:
 // The top-level client window of a process (by _NET_WM_PID), or 0: among those that the window
 // manager lists, or anywhere near the root where none runs.
 Window ClientOf(Display* display, pid_t pid);
+// The process's top-level client window once it is mapped and viewable, or 0 when it is not
+// within the limit.
+Window MappedClientOf(Display* display, pid_t pid, std::chrono::milliseconds limit);
 // A string property as UTF-8 (UTF8_STRING or STRING), or "".
 std::string TextProperty(Display* display, Window window, const char* name);
 // Whether the window has the property at all.

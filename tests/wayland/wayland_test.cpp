@@ -106,15 +106,8 @@ protected:
     void start(const std::vector<std::string>& environment = {}) {
         program_ = std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM},
                                                        environment);
-        ASSERT_TRUE(xsession::WaitFor(
-            [this] {
-                window_ = xsession::ClientOf(display_, program_->pid());
-                XWindowAttributes attributes{};
-                return window_ != 0 && XGetWindowAttributes(display_, window_, &attributes) &&
-                       attributes.map_state == IsViewable;
-            },
-            20s))
-            << "the program's window did not appear";
+        window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
+        ASSERT_NE(window_, 0u) << "the program's window did not appear";
         Window child = 0;
         XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
                               &child);
