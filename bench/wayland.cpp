@@ -26,11 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
-    return static_cast<TColor>(red | green << 8 | blue << 16);
-}
-constexpr TColor orange = rgb(255, 128, 0);
-constexpr TColor navy = rgb(18, 52, 86);
+constexpr TColor orange = RgbColor(255, 128, 0);
+constexpr TColor navy = RgbColor(18, 52, 86);
 
 // User and system time of a process, in seconds.
 double cpuSeconds(pid_t pid) {

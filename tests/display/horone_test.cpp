@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,15 +25,6 @@ using xsession::Rgb;
 
 void pause(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
 }
 
 // HORONE_WINE_EXE names the Windows program to drive under Wine instead of the Linux one.
@@ -274,7 +264,7 @@ TEST_F(Program, ControlAddsALineInTheCheckedForm) {
         xsession::MoveTo(62, 84);
         pause(150ms);
         xsession::HoldKey(display_, "Control_L", 350ms);
-        std::vector<std::string> copied = lines(copyList());
+        std::vector<std::string> copied = xsession::Lines(copyList());
         ASSERT_FALSE(copied.empty()) << row.line;
         // Lines made while Ctrl+A was held come after the selection and are not copied.
         for (const std::string& line : copied) {
@@ -289,7 +279,7 @@ TEST_F(Program, RightControlHeldAddsAboutTenLinesASecond) {
     xsession::MoveTo(70, 71);
     pause(150ms);
     xsession::HoldKey(display_, "Control_R", 1000ms);
-    std::vector<std::string> copied = lines(copyList());
+    std::vector<std::string> copied = xsession::Lines(copyList());
     EXPECT_GE(copied.size(), 7u);
     EXPECT_LE(copied.size(), 13u);
     for (const std::string& line : copied) {
@@ -442,7 +432,7 @@ TEST_F(Program, ControlHomeShiftEndCopiesFromTheFirstLineWhileLinesAreAdded) {
     tap("c");
     xsession::KeyUp(display_, "Control_L");
     const std::string text = copied();
-    std::vector<std::string> copiedLines = lines(text);
+    std::vector<std::string> copiedLines = xsession::Lines(text);
     ASSERT_GE(copiedLines.size(), 2u) << text;
     EXPECT_EQ(copiedLines.front(), "X-60:Y-60 : #123456");
     EXPECT_EQ(copiedLines.back(), "X-70:Y-70 : #123456");
@@ -459,7 +449,7 @@ TEST_F(Program, PastingPutsTheTextWhereTheCaretIs) {
     tap("v");
     pause(100ms);
     xsession::KeyUp(display_, "Control_L");
-    std::vector<std::string> copied = lines(copyList());
+    std::vector<std::string> copied = xsession::Lines(copyList());
     ASSERT_GE(copied.size(), 2u);
     EXPECT_EQ(copied[0], "X-60:Y-60 : #123456");
     EXPECT_EQ(copied[1], "#DFDFDFX-60:Y-60 : #123456");
@@ -511,7 +501,7 @@ TEST_F(Program, UndoAfterCapturesLeavesEveryCapturedLine) {
     auto count = [&line](const std::vector<std::string>& copied) {
         return std::count(copied.begin(), copied.end(), line);
     };
-    const auto captured = count(lines(copyList()));
+    const auto captured = count(xsession::Lines(copyList()));
     ASSERT_GE(captured, 2);
     // Ctrl+Z, again and again, faster than lines are added.
     xsession::KeyDown(display_, "Control_L");
@@ -521,7 +511,7 @@ TEST_F(Program, UndoAfterCapturesLeavesEveryCapturedLine) {
         pause(15ms);
     }
     xsession::KeyUp(display_, "Control_L");
-    std::vector<std::string> copied = lines(copyList());
+    std::vector<std::string> copied = xsession::Lines(copyList());
     EXPECT_GE(count(copied), captured);
     for (const std::string& each : copied) {
         EXPECT_TRUE(each.starts_with("X-") && each.find(" : #") != std::string::npos) << each;
@@ -653,7 +643,7 @@ TEST_P(ScreenDepth, ShowsTheColourTheServerGivesForThePixel) {
                       colour.green >> 8, colour.blue >> 8);
         clickClient(90, 162); // Clear
         captureAt(10, 10, 250ms);
-        std::vector<std::string> copied = lines(copyList());
+        std::vector<std::string> copied = xsession::Lines(copyList());
         ASSERT_FALSE(copied.empty()) << name;
         EXPECT_EQ(copied[0], std::string("X-10:Y-10 : ") + expected) << name;
     }
@@ -693,7 +683,7 @@ TEST_F(OwnServer, ThePointerOnAnotherScreenIsLeftAlone) {
     EXPECT_EQ(screen, 1);
     EXPECT_EQ(at.x, 300);
     EXPECT_EQ(at.y, 300);
-    std::vector<std::string> copied = lines(copyList());
+    std::vector<std::string> copied = xsession::Lines(copyList());
     ASSERT_FALSE(copied.empty());
     for (const std::string& line : copied) {
         EXPECT_EQ(line, "X-60:Y-60 : #123456");
@@ -725,7 +715,7 @@ TEST_F(ScaledProgram, TheWindowScalesAndSamplingStaysInScreenPixels) {
         2s));
     xsession::HoldKey(display_, "Control_L", 250ms);
     // The list, at twice its place.
-    EXPECT_EQ(lines(copyAll(120, 460)).at(0), "X-101:Y-57 : #FF0000");
+    EXPECT_EQ(xsession::Lines(copyAll(120, 460)).at(0), "X-101:Y-57 : #FF0000");
 }
 
 TEST_F(Program, ClosingTheWindowEndsTheProgram) {
@@ -777,7 +767,7 @@ protected:
 
 TEST_F(WaylandWithoutPortal, OnlyTheFallBackToX11IsSaid) {
     useAndClose();
-    std::vector<std::string> said = lines(program_->Stderr());
+    std::vector<std::string> said = xsession::Lines(program_->Stderr());
     if (underWine()) {
         EXPECT_TRUE(said.empty()) << program_->Stderr();
         return;

@@ -29,13 +29,9 @@ constexpr std::uint32_t tabKey = 0xFF09;   // XK_Tab
 constexpr std::uint32_t spaceKey = 0x0020; // XK_space
 constexpr std::uint32_t shiftKey = 0xFFE1; // XK_Shift_L
 
-constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
-    return static_cast<TColor>(red | green << 8 | blue << 16);
-}
-
 // The dialog's Share button is the desktop's accent blue; Cancel is a grey button on its row.
-constexpr TColor accent = rgb(53, 132, 228);
-constexpr TColor cancelGrey = rgb(217, 217, 217);
+constexpr TColor accent = RgbColor(53, 132, 228);
+constexpr TColor cancelGrey = RgbColor(217, 217, 217);
 
 struct Box {
     int left = 0;

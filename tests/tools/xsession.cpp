@@ -153,6 +153,15 @@ Window ShowColourWindow(Display* display, int x, int y, unsigned width, unsigned
     return window;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

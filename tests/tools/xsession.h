@@ -73,6 +73,9 @@ Point PointerPosition(Display* display, int* screen = nullptr);
 Window ShowColourWindow(Display* display, int x, int y, unsigned width, unsigned height, Rgb colour,
                         bool managed = false);
 
+// A program's output or the clipboard's text, a line each.
+std::vector<std::string> Lines(const std::string& text);
+
 // Waits until the condition holds or the time is up; true if it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,23 +28,8 @@ void pause(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) {
-            result.push_back(line);
-        }
-    }
-    return result;
-}
-
-constexpr TColor rgb(unsigned red, unsigned green, unsigned blue) {
-    return static_cast<TColor>(red | green << 8 | blue << 16);
-}
-
 // The test window's stripes, each a quarter of the 1280-pixel monitor.
-constexpr TColor orange = rgb(255, 128, 0);
+constexpr TColor orange = RgbColor(255, 128, 0);
 
 class Wayland : public testing::Test {
 protected:
@@ -64,7 +48,7 @@ protected:
             [&nudge] {
                 desk_->MoveTo(100 + ++nudge % 2, 900);
                 return desk_->Pixel(160, 900) == orange &&
-                       desk_->Pixel(1120, 900) == rgb(255, 255, 255);
+                       desk_->Pixel(1120, 900) == RgbColor(255, 255, 255);
             },
             20s);
         if (!shown) {
@@ -148,7 +132,7 @@ protected:
         // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
         std::string ownPlace =
             "X-" + std::to_string(left_ + 60) + ":Y-" + std::to_string(top_ + 230) + " ";
-        std::vector<std::string> result = lines(text);
+        std::vector<std::string> result = xsession::Lines(text);
         std::erase_if(result, [&](const std::string& line) { return line.starts_with(ownPlace); });
         return result;
     }
@@ -162,7 +146,7 @@ protected:
         return copyList();
     }
 
-    std::vector<std::string> stderrLines() { return lines(program_->Stderr()); }
+    std::vector<std::string> stderrLines() { return xsession::Lines(program_->Stderr()); }
 
     // The program has said one line, containing each of the words, and a second later still
     // runs; the line, or "" where that is not so.
@@ -223,7 +207,7 @@ TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
     // The window stays above the Wayland window that has just been clicked.
     desk_->Click(300, 900);
     pause(300ms);
-    EXPECT_EQ(desk_->Pixel(left_ + 90, top_ + 300), rgb(191, 191, 0)) << "covered";
+    EXPECT_EQ(desk_->Pixel(left_ + 90, top_ + 300), RgbColor(191, 191, 0)) << "covered";
     struct Row {
         int radioX;
         int radioY;
