@@ -1,71 +1,146 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# What the running program costs: its CPU (% of one core) and the X server's, with the pointer
-# still for 20 s and then moving every 50 ms for 20 s, and its resident memory, steady and peak.
-# Runs the Linux program, then the Windows one under Wine, each under a private Xvfb and openbox.
-#   bench/idle.sh [seconds]      (default 20 for each phase)
+# What the running program costs beside its floor, the two screen reads alone at 20 Hz
+# (bench/floor.cpp), measured in the same session: the CPU (% of one core) of the program and of
+# the X server with the pointer still, moving every 50 ms over one colour (only the position
+# changes), and moving every 50 ms over a gradient (every value changes), and the resident
+# memory. The Linux program, then the Windows one under Wine beside the floor built for Windows,
+# each under one private Xvfb and openbox; ROUNDS rounds that alternate floor and program, then
+# the medians and the ratios to the floor.
+#   bench/idle.sh [seconds [rounds]]      (default 10 s for each phase, 3 rounds)
+# With HORONE_BEFORE naming another built tree (a worktree of an earlier commit, built with
+# cmake --preset linux and windows), its two programs run in each round too, for a before and
+# after in one session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-seconds=${1:-20}
+seconds=${1:-10}
+rounds=${2:-3}
 
-build_both
+build_both horone_floor horone_backdrop
+cmake --build --preset windows --target horone_floor >/dev/null
 
 stop_signal=KILL
 start_session wine
+# Black above the middle of the screen, a gradient below it.
+build/linux/bench/horone_backdrop
 
-ticks=$(getconf CLK_TCK)
-# User and system time of a process, in clock ticks.
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The run time of a process's threads, in nanoseconds: finer than /proc's clock ticks, which
+# are a fifth of the floor in a 10 s phase.
+cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d", sum}'; }
 # Resident memory in KiB: now (VmRSS) or at its peak (VmHWM).
 memory() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
 now() { date +%s.%N; }
-# percent TICKS START END: CPU used over the wall time from START to END.
+# percent NANOSECONDS START END: CPU used over the wall time from START to END.
 percent() {
-    awk -v used="$1" -v ticks="$ticks" -v start="$2" -v end="$3" \
-        'BEGIN {printf "%.2f", 100 * used / ticks / (end - start)}'
+    awk -v used="$1" -v start="$2" -v end="$3" 'BEGIN {printf "%.3f", used / 1e7 / (end - start)}'
 }
 
-# measure NAME: one phase of the running program.
+results=$(mktemp)
+trap 'rm -f "$results"; stop_session' EXIT
+
+# measure NAME PHASE: one phase of the running program; appends "NAME PHASE program server".
 measure() {
-    local name=$1 program_before server_before start end
+    local name=$1 phase=$2 program_before server_before start end
     program_before=$(cpu "$program_pid")
     server_before=$(cpu "$xvfb_pid")
     start=$(now)
-    if [ "$name" = moving ]; then
-        # One xdotool for the whole phase, so that only its moves reach the server.
-        local moves=() i
+    # One xdotool for the whole phase, so that only its moves reach the server.
+    local moves=() i
+    case $phase in
+    still) sleep "$seconds" ;;
+    colour)
         for ((i = 0; i < seconds * 20; i++)); do
-            moves+=(mousemove $((300 + i % 200)) 300 sleep 0.05)
+            moves+=(mousemove $((600 + i % 200)) 300 sleep 0.05)
         done
         xdotool "${moves[@]}"
-    else
-        sleep "$seconds"
-    fi
+        ;;
+    gradient)
+        for ((i = 0; i < seconds * 20; i++)); do
+            moves+=(mousemove $((600 + i % 200)) $((600 + i % 200)) sleep 0.05)
+        done
+        xdotool "${moves[@]}"
+        ;;
+    esac
     end=$(now)
-    printf '  %-15s program %s %%, X server %s %%, resident %s KiB\n' "pointer $name:" \
-        "$(percent $(($(cpu "$program_pid") - program_before)) "$start" "$end")" \
-        "$(percent $(($(cpu "$xvfb_pid") - server_before)) "$start" "$end")" \
-        "$(memory "$program_pid" VmRSS)"
+    echo "$name $phase $(percent $(($(cpu "$program_pid") - program_before)) "$start" "$end")" \
+        "$(percent $(($(cpu "$xvfb_pid") - server_before)) "$start" "$end")" >>"$results"
 }
 
-# run LABEL COMMAND...: starts the program, lets it settle, measures both phases.
+# run NAME COMMAND...: starts the program, lets it settle, measures the three phases.
 run() {
-    local label=$1
+    local name=$1
     shift
-    xdotool mousemove 300 300
+    xdotool mousemove 700 300
     "$@" 2>/dev/null &
     program_pid=$!
-    sleep 5
-    echo "$label"
-    measure still
-    measure moving
-    echo "  peak resident $(memory "$program_pid" VmHWM) KiB"
+    sleep 3
+    local phase
+    for phase in still colour gradient; do
+        measure "$name" "$phase"
+    done
+    if [[ $name != *floor ]]; then
+        echo "$name $(memory "$program_pid" VmRSS) $(memory "$program_pid" VmHWM)" >>"$results.memory"
+    fi
     kill -KILL "$program_pid"
     wait "$program_pid" 2>/dev/null || true
     program_pid=
 }
 
-echo "$(date -u +%F), $(nproc) cores, ${seconds} s each phase"
-run "Linux (build/linux/horone)" build/linux/horone
-run "Windows under Wine (build/windows/horone.exe)" wine build/windows/horone.exe
+echo "$(date -u +%F), $(nproc) cores, $rounds rounds of ${seconds} s phases"
+before=${HORONE_BEFORE:-}
+for ((round = 1; round <= rounds; round++)); do
+    run floor build/linux/bench/horone_floor
+    [ -z "$before" ] || run linux-before "$before/build/linux/horone"
+    run linux build/linux/horone
+    run wine-floor wine build/windows/bench/horone_floor.exe
+    [ -z "$before" ] || run wine-before wine "$before/build/windows/horone.exe"
+    run wine wine build/windows/horone.exe
+done
+
+# The medians of each program and phase, and the program's over its floor's.
+awk -v names="linux${before:+ linux-before} wine${before:+ wine-before}" '
+    function median(list, n,    sorted, i, j, t) {
+        for (i = 1; i <= n; i++) sorted[i] = list[i]
+        for (i = 2; i <= n; i++)
+            for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+                t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+            }
+        return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+    }
+    FILENAME ~ /memory$/ { rss[$1] = $2; peak[$1] = $3; next }
+    {
+        key = $1 " " $2
+        n[key]++
+        program[key, n[key]] = $3; server[key, n[key]] = $4
+        all[key] = all[key] " " $3 "/" $4
+    }
+    END {
+        count = split(names, name_list, " ")
+        split("still colour gradient", phases, " ")
+        title["still"] = "pointer still"
+        title["colour"] = "moving over one colour"
+        title["gradient"] = "moving over a gradient"
+        for (k = 1; k <= count; k++) {
+            name = name_list[k]
+            floor = name ~ /^wine/ ? "wine-floor" : "floor"
+            printf "%s (program / X server, %% of a core; each round, then the median)\n", name
+            for (p = 1; p <= 3; p++) {
+                phase = phases[p]
+                split("", a); split("", b); split("", c); split("", d)
+                for (i = 1; i <= n[name " " phase]; i++) {
+                    a[i] = program[name " " phase, i]; b[i] = server[name " " phase, i]
+                    c[i] = program[floor " " phase, i]; d[i] = server[floor " " phase, i]
+                }
+                m = n[name " " phase]
+                mp = median(a, m); ms = median(b, m); fp = median(c, m); fs = median(d, m)
+                ratio_program = fp > 0 ? sprintf("%.2f", mp / fp) : "-"
+                ratio_server = fs > 0 ? sprintf("%.2f", ms / fs) : "-"
+                printf "  %-23s program %5.2f / %5.2f  floor %5.2f / %5.2f  ratio %s / %s\n",
+                    title[phase] ":", mp, ms, fp, fs, ratio_program, ratio_server
+                printf "  %-23s program:%s  floor:%s\n", "", all[name " " phase], all[floor " " phase]
+            }
+            printf "  resident %s KiB, peak %s KiB (last round)\n", rss[name], peak[name]
+        }
+    }' "$results.memory" "$results"
+rm -f "$results.memory"
