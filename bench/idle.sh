@@ -27,7 +27,7 @@ build/linux/bench/horone_backdrop
 
 # The run time of a process's threads, in nanoseconds: finer than /proc's clock ticks, which
 # are a fifth of the floor in a 10 s phase.
-cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d", sum}'; }
+cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%.0f", sum}'; }
 # Resident memory in KiB: now (VmRSS) or at its peak (VmHWM).
 memory() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
 now() { date +%s.%N; }

@@ -16,7 +16,10 @@ public:
 
 class TControl : public TComponent {
 public:
-    // Paints the control before returning, not at the next idle paint.
+    // Paints what changed in the control now, not at the next idle paint; inside a handler that
+    // the form runs, the backend may paint it with the handler's other repaints as the handler
+    // returns, before the window takes its next event. A control that shows what it holds
+    // paints nothing.
     virtual void Repaint() = 0;
 };
 

@@ -60,30 +60,35 @@ TEST_F(Window, StartsAsDefined) {
     EXPECT_TRUE(form->Timer2->Enabled());
 }
 
-// A tick paints the controls whose values changed, each once, and nothing that shows what it
-// showed already.
+// A tick paints the controls whose values changed, each once and before the tick is over, and
+// nothing that shows what it showed already.
 TEST_F(Window, ATickPaintsOnlyWhatChangedAndThatOnce) {
+    // Only the test's own ticks: one of the timer's would take each change first.
+    form->Timer1->SetEnabled(false);
     form->Show();
-    sample(10, 20, RgbColor(18, 52, 86));
-    std::map<std::string, int> still =
-        user::PaintsDuring([this] { sample(10, 20, RgbColor(18, 52, 86)); });
+    // The pointer at (x, y) over one colour everywhere, and the paints of the next tick.
+    auto tick = [](int x, int y, TColor colour) {
+        Fake().pointer = {x, y};
+        Fake().pixel = [colour](int, int) {
+            return colour;
+        };
+        return user::PaintsInTick("Timer1");
+    };
+    tick(10, 20, RgbColor(18, 52, 86));
+    std::map<std::string, int> still = tick(10, 20, RgbColor(18, 52, 86));
     EXPECT_TRUE(still.empty()) << still.size() << " controls painted, " << still.begin()->first;
 
-    std::map<std::string, int> moved =
-        user::PaintsDuring([this] { sample(11, 20, RgbColor(18, 52, 86)); });
-    EXPECT_EQ(moved, (std::map<std::string, int>{{"Label2", 1}}));
+    EXPECT_EQ(tick(11, 20, RgbColor(18, 52, 86)), (std::map<std::string, int>{{"Label2", 1}}));
 
     // A colour of other channels everywhere: every value changes but the Y position.
-    std::map<std::string, int> all =
-        user::PaintsDuring([this] { sample(12, 20, RgbColor(200, 100, 50)); });
-    EXPECT_EQ(all, (std::map<std::string, int>{{"Label2", 1},
-                                               {"Panel1", 1},
-                                               {"Edit1", 1},
-                                               {"Edit2", 1},
-                                               {"Edit3", 1},
-                                               {"Edit4", 1},
-                                               {"Edit5", 1},
-                                               {"Edit6", 1}}));
+    EXPECT_EQ(tick(12, 20, RgbColor(200, 100, 50)), (std::map<std::string, int>{{"Label2", 1},
+                                                                                {"Panel1", 1},
+                                                                                {"Edit1", 1},
+                                                                                {"Edit2", 1},
+                                                                                {"Edit3", 1},
+                                                                                {"Edit4", 1},
+                                                                                {"Edit5", 1},
+                                                                                {"Edit6", 1}}));
 }
 
 TEST_F(Window, TabVisitsTheTabStopsInOrderFromTheSwatch) {

@@ -70,9 +70,10 @@ inline bool IsInk(TColor pixel, TColor background) {
     }
     return distance > 96;
 }
-// How often each control was painted while action ran and the window then took the events it
-// had waiting, by name; controls that were not painted are left out.
-std::map<std::string, int> PaintsDuring(const std::function<void()>& action);
+// Runs one tick of the named timer as the timer itself runs it, and tells how often each control
+// was painted by the time the tick was over, before the window took any other event, by name;
+// controls that were not painted are left out.
+std::map<std::string, int> PaintsInTick(const char* timer);
 // Where a control lies in the form's client area.
 Rect Place(const char* name);
 // Where a label paints its caption's ink when nothing clips it, in the form's client area.

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,9 +19,9 @@
 
 namespace {
 
-template <typename Widget> Widget* find(const char* name) {
+template <typename Object> Object* find(const char* name) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* widget = top->findChild<Widget*>(QString::fromUtf8(name))) {
+        if (auto* widget = top->findChild<Object*>(QString::fromUtf8(name))) {
             return widget;
         }
     }
@@ -51,12 +52,13 @@ protected:
 
 namespace user {
 
-std::map<std::string, int> PaintsDuring(const std::function<void()>& action) {
+std::map<std::string, int> PaintsInTick(const char* timer) {
     QCoreApplication::processEvents();
+    auto* ticking = find<QTimer>(timer);
     PaintCounter counter;
     qApp->installEventFilter(&counter);
-    action();
-    QCoreApplication::processEvents();
+    // What the timer does at its interval.
+    QMetaObject::invokeMethod(ticking, "timeout");
     qApp->removeEventFilter(&counter);
     return counter.counts;
 }

@@ -139,7 +139,7 @@ void takeWaitingMessages() {
 
 namespace user {
 
-std::map<std::string, int> PaintsDuring(const std::function<void()>& action) {
+std::map<std::string, int> PaintsInTick(const char* timer) {
     takeWaitingMessages();
     std::map<std::string, int> counts;
     paintCounts = &counts;
@@ -153,8 +153,12 @@ std::map<std::string, int> PaintsDuring(const std::function<void()>& action) {
             return TRUE;
         },
         0);
-    action();
-    takeWaitingMessages();
+    // What the timer does at its interval: the form's window has the timer's id by its name.
+    const auto id = reinterpret_cast<WPARAM>(GetPropW(form(), vcl::Wide(timer).c_str()));
+    if (id == 0) {
+        throw std::runtime_error(std::string("no timer named ") + timer);
+    }
+    SendMessageW(form(), WM_TIMER, id, 0);
     for (const auto& [window, procedure] : countedProcedures) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     }

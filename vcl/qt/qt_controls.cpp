@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vcl::qt {
 
@@ -72,7 +74,8 @@ public:
         widget->installEventFilter(this);
     }
     void changed() { pending_ = true; }
-    void repaint() {
+    void repaint();
+    void paintNow() {
         if (pending_) {
             widget_->repaint();
         }
@@ -90,6 +93,57 @@ private:
     QWidget* widget_;
     bool pending_ = true;
 };
+
+// The repaints asked for while a handler runs, painted when it returns, before the next event:
+// all in one pass over the window and one send of its pixels to the server, instead of one of
+// each for every control.
+class RepaintBatch {
+public:
+    // Runs the handler in a batch of its own.
+    static std::function<void()> Around(std::function<void()> handler) {
+        if (!handler) {
+            return handler;
+        }
+        return [handler = std::move(handler)] {
+            RepaintBatch batch;
+            handler();
+        };
+    }
+    // Whether a repaint waits for the handler's end, and then keeps it.
+    static bool Takes(PendingPaint* paint, QWidget* widget) {
+        if (open_ == nullptr) {
+            return false;
+        }
+        widget->update();
+        open_->paints_.emplace_back(paint);
+        return true;
+    }
+
+    RepaintBatch() : outer_(open_) { open_ = this; }
+    ~RepaintBatch() {
+        open_ = outer_;
+        // Qt paints every widget marked for an update in the first one's repaint; the others
+        // are painted by then, and skip.
+        for (const QPointer<PendingPaint>& paint : paints_) {
+            if (paint) {
+                paint->paintNow();
+            }
+        }
+    }
+    RepaintBatch(const RepaintBatch&) = delete;
+    RepaintBatch& operator=(const RepaintBatch&) = delete;
+
+private:
+    static inline RepaintBatch* open_ = nullptr;
+    RepaintBatch* outer_;
+    std::vector<QPointer<PendingPaint>> paints_;
+};
+
+void PendingPaint::repaint() {
+    if (pending_ && !RepaintBatch::Takes(this, widget_)) {
+        widget_->repaint();
+    }
+}
 
 class PanelWidget : public QWidget {
 public:
@@ -345,7 +399,8 @@ public:
         setTabStop(widget_, design.tabStop);
         widget_->setAutoDefault(false);
         if (onClick) {
-            QObject::connect(widget_, &QPushButton::clicked, std::move(onClick));
+            QObject::connect(widget_, &QPushButton::clicked,
+                             RepaintBatch::Around(std::move(onClick)));
         }
     }
     void Repaint() override { widget_->repaint(); }
@@ -357,30 +412,32 @@ private:
 
 class QtTimer final : public TTimer {
 public:
-    QtTimer(const vcl::ComponentDesign& design, std::function<void()> onTimer) {
-        timer_.setObjectName(qText(design.name));
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(design.interval);
+    // The form owns the QTimer, by its name among the form's children.
+    QtTimer(QWidget* form, const vcl::ComponentDesign& design, std::function<void()> onTimer)
+        : timer_(new QTimer(form)) {
+        timer_->setObjectName(qText(design.name));
+        timer_->setTimerType(Qt::PreciseTimer);
+        timer_->setInterval(design.interval);
         if (onTimer) {
-            QObject::connect(&timer_, &QTimer::timeout, std::move(onTimer));
+            QObject::connect(timer_, &QTimer::timeout, RepaintBatch::Around(std::move(onTimer)));
         }
         SetEnabled(design.enabled);
     }
-    bool Enabled() const override { return timer_.isActive(); }
+    bool Enabled() const override { return timer_->isActive(); }
     void SetEnabled(bool enabled) override {
         // Enabling a running timer does not restart its interval.
-        if (enabled == timer_.isActive()) {
+        if (enabled == timer_->isActive()) {
             return;
         }
         if (enabled) {
-            timer_.start();
+            timer_->start();
         } else {
-            timer_.stop();
+            timer_->stop();
         }
     }
 
 private:
-    QTimer timer_;
+    QTimer* timer_;
 };
 
 } // namespace
@@ -399,7 +456,7 @@ Made MakeComponent(FormWidget* form, const ComponentDesign& design, const Scale&
     case ComponentClass::Bevel:
         return {std::make_unique<QtBevel>(form, design, scale), nullptr};
     case ComponentClass::Timer:
-        return {std::make_unique<QtTimer>(design, handlers.Bound(design.onTimer)), nullptr};
+        return {std::make_unique<QtTimer>(form, design, handlers.Bound(design.onTimer)), nullptr};
     case ComponentClass::Edit:
         return withWidget(std::make_unique<QtEdit>(form, design, scale));
     case ComponentClass::Panel:

@@ -486,7 +486,7 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
         return std::make_unique<Win32Button>(child);
     }
     case vcl::ComponentClass::Timer: {
-        UINT_PTR id = form.timerFor(handlers.Bound(design.onTimer));
+        UINT_PTR id = form.timerFor(design.name, handlers.Bound(design.onTimer));
         auto timer =
             std::make_unique<Win32Timer>(form.window(), id, static_cast<UINT>(design.interval));
         timer->SetEnabled(design.enabled);

@@ -62,6 +62,9 @@ public:
         for (WindowedControl* child : ordered_) {
             RemovePropW(child->window, nameProperty);
         }
+        for (const std::wstring& name : timerNames_) {
+            RemovePropW(window_, name.c_str());
+        }
         if (window_ != nullptr) {
             SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
             DestroyWindow(window_);
@@ -319,8 +322,10 @@ private:
     void onClick(HWND button, std::function<void()> onClick) override {
         clicks_.emplace(button, std::move(onClick));
     }
-    UINT_PTR timerFor(std::function<void()> onTimer) override {
+    UINT_PTR timerFor(const std::string& name, std::function<void()> onTimer) override {
         const UINT_PTR id = nextTimer_++;
+        timerNames_.push_back(Wide(name));
+        SetPropW(window_, timerNames_.back().c_str(), reinterpret_cast<HANDLE>(id));
         if (onTimer) {
             ticks_.emplace(id, std::move(onTimer));
         }
@@ -395,6 +400,7 @@ private:
     std::map<HWND, std::function<void()>> clicks_;
     std::map<UINT_PTR, std::function<void()>> ticks_;
     UINT_PTR nextTimer_ = 1;
+    std::vector<std::wstring> timerNames_;
     std::map<std::tuple<std::string, int, int, bool, bool, bool, bool, int>, HFONT> fonts_;
     std::map<COLORREF, HBRUSH> brushes_;
 };

@@ -74,8 +74,9 @@ public:
     virtual void draw(const DrawnBevel& bevel) = 0;
     // The button's clicks run onClick.
     virtual void onClick(HWND button, std::function<void()> onClick) = 0;
-    // A timer id of the form's window, whose ticks run onTimer.
-    virtual UINT_PTR timerFor(std::function<void()> onTimer) = 0;
+    // A timer id of the form's window, whose ticks run onTimer; the window's property of the
+    // timer's name holds it.
+    virtual UINT_PTR timerFor(const std::string& name, std::function<void()> onTimer) = 0;
 
 protected:
     ~FormSurface() = default;
