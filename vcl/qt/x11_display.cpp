@@ -4,21 +4,41 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace vcl {
 
+// Through XCB rather than Xlib: the connection's setup says all this, and XCB opens it without
+// Xlib's locale and extension set-up, which the program's start would wait for.
 XDisplayCheck CheckXDisplay() {
     XDisplayCheck check;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
         return check;
     }
     check.opened = true;
-    const int screen = DefaultScreen(display);
-    check.depth = DefaultDepth(display, screen);
-    const int kind = DefaultVisual(display, screen)->c_class;
-    check.trueColour = kind == TrueColor || kind == DirectColor;
-    XCloseDisplay(display);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int skipped = 0; skipped < screenNumber && screens.rem > 0; ++skipped) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem > 0) {
+        const xcb_screen_t* screen = screens.data;
+        check.depth = screen->root_depth;
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
+             xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+                 xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == screen->root_visual) {
+                    const auto kind = visuals.data->_class;
+                    check.trueColour = kind == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                                       kind == XCB_VISUAL_CLASS_DIRECT_COLOR;
+                }
+            }
+        }
+    }
+    xcb_disconnect(connection);
     return check;
 }
 

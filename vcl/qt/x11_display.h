@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the backend asks of the X server through Xlib: before Qt opens the display, whether it can
-// be opened at all and whether its screen has colours the program can read; later, which keys
-// are held. Apart from the rest of the backend because Xlib's macros clash with Qt's names.
+// What the backend asks of the X server itself: before Qt opens the display, whether it can be
+// opened at all and whether its screen has colours the program can read; later, which keys are
+// held. Apart from the rest of the backend because Xlib's macros clash with Qt's names.
 #pragma once
 
 #include "screen/keystate.h"
@@ -14,7 +14,7 @@ namespace vcl {
 
 struct XDisplayCheck {
     bool opened = false;
-    // Bits per pixel of the default screen's default visual.
+    // The depth of the default screen's root window, in bits.
     int depth = 0;
     // Its pixels are red, green and blue values, not indexes into a palette.
     bool trueColour = false;
