@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -77,15 +78,16 @@ void BM_TwoRoundTrips(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoRoundTrips);
 
-// One tick an iteration, the server idle when it begins, as with the program's 50 ms between
-// ticks. With the pointer still the texts stay and the repaints are made all the same; moved
-// before every tick, every text changes.
+// One tick an iteration, run as the timer runs it (its repaints painted as it returns), the
+// server idle when it begins, as with the program's 50 ms between ticks. With the pointer still
+// nothing changes; moved before every tick, the position does, and the colour where the screen
+// below the pointer changes.
 void samplingTick(benchmark::State& state, bool moving) {
-    TForm1* form = window();
-    if (form == nullptr) {
+    if (window() == nullptr) {
         state.SkipWithError("no X display");
         return;
     }
+    auto* timer = QApplication::topLevelWidgets().value(0)->findChild<QTimer*>("Timer1");
     screen::SetCursorPos(20, 20);
     int x = 0;
     long before = painted->paints;
@@ -97,7 +99,7 @@ void samplingTick(benchmark::State& state, bool moving) {
         }
         XSync(screen::ServicesXDisplay(), False);
         state.ResumeTiming();
-        form->Timer1Timer();
+        QMetaObject::invokeMethod(timer, "timeout");
     }
     countPaints(state, before);
 }
