@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # What the running program costs beside its floor, the two screen reads alone at 20 Hz
-# (bench/floor.cpp), measured in the same session: the CPU (% of one core) of the program and of
-# the X server with the pointer still, moving every 50 ms over one colour (only the position
-# changes), and moving every 50 ms over a gradient (every value changes), and the resident
-# memory. The Linux program, then the Windows one under Wine beside the floor built for Windows,
-# each under one private Xvfb and openbox; ROUNDS rounds that alternate floor and program, then
-# the medians and the ratios to the floor.
+# (bench/floor.cpp; on Linux also the same reads on a Qt timer, bench/qt_floor.cpp), measured in
+# the same session: the CPU (% of one core) of the program and of the X server with the pointer
+# still, moving every 50 ms over one colour (only the position changes), and moving every 50 ms
+# over a gradient (every value changes), and the resident memory. The Linux program, then the
+# Windows one under Wine beside the floor built for Windows, each under one private Xvfb and
+# openbox; ROUNDS rounds that alternate floors and programs, then the medians and the ratios.
 #   bench/idle.sh [seconds [rounds]]      (default 10 s for each phase, 3 rounds)
 # With HORONE_BEFORE naming another built tree (a worktree of an earlier commit, built with
 # cmake --preset linux and windows), its two programs run in each round too, for a before and
@@ -17,7 +17,7 @@ source scripts/common.sh
 seconds=${1:-10}
 rounds=${2:-3}
 
-build_both horone_floor horone_backdrop
+build_both horone_floor horone_qt_floor horone_backdrop
 cmake --build --preset windows --target horone_floor >/dev/null
 
 stop_signal=KILL
@@ -45,19 +45,20 @@ measure() {
     program_before=$(cpu "$program_pid")
     server_before=$(cpu "$xvfb_pid")
     start=$(now)
-    # One xdotool for the whole phase, so that only its moves reach the server.
+    # One xdotool for the whole phase, so that only its moves reach the server; right of the
+    # window, which the desktop centres.
     local moves=() i
     case $phase in
     still) sleep "$seconds" ;;
     colour)
         for ((i = 0; i < seconds * 20; i++)); do
-            moves+=(mousemove $((600 + i % 200)) 300 sleep 0.05)
+            moves+=(mousemove $((900 + i % 200)) 300 sleep 0.05)
         done
         xdotool "${moves[@]}"
         ;;
     gradient)
         for ((i = 0; i < seconds * 20; i++)); do
-            moves+=(mousemove $((600 + i % 200)) $((600 + i % 200)) sleep 0.05)
+            moves+=(mousemove $((900 + i % 200)) $((600 + i % 200)) sleep 0.05)
         done
         xdotool "${moves[@]}"
         ;;
@@ -71,7 +72,7 @@ measure() {
 run() {
     local name=$1
     shift
-    xdotool mousemove 700 300
+    xdotool mousemove 1000 300
     "$@" 2>/dev/null &
     program_pid=$!
     sleep 3
@@ -91,6 +92,7 @@ echo "$(date -u +%F), $(nproc) cores, $rounds rounds of ${seconds} s phases"
 before=${HORONE_BEFORE:-}
 for ((round = 1; round <= rounds; round++)); do
     run floor build/linux/bench/horone_floor
+    run qt-floor build/linux/bench/horone_qt_floor
     [ -z "$before" ] || run linux-before "$before/build/linux/horone"
     run linux build/linux/horone
     run wine-floor wine build/windows/bench/horone_floor.exe
@@ -116,6 +118,7 @@ awk -v names="linux${before:+ linux-before} wine${before:+ wine-before}" '
         all[key] = all[key] " " $3 "/" $4
     }
     END {
+        qt = "qt-floor"
         count = split(names, name_list, " ")
         split("still colour gradient", phases, " ")
         title["still"] = "pointer still"
@@ -139,6 +142,14 @@ awk -v names="linux${before:+ linux-before} wine${before:+ wine-before}" '
                 printf "  %-23s program %5.2f / %5.2f  floor %5.2f / %5.2f  ratio %s / %s\n",
                     title[phase] ":", mp, ms, fp, fs, ratio_program, ratio_server
                 printf "  %-23s program:%s  floor:%s\n", "", all[name " " phase], all[floor " " phase]
+                if (name ~ /^linux/) {
+                    split("", e)
+                    for (i = 1; i <= m; i++) e[i] = program[qt " " phase, i]
+                    qp = median(e, m)
+                    ratio_qt = qp > 0 ? sprintf("%.2f", mp / qp) : "-"
+                    printf "  %-23s Qt floor %5.2f, program / Qt floor %s; Qt floor:%s\n", "",
+                        qp, ratio_qt, all[qt " " phase]
+                }
             }
             printf "  resident %s KiB, peak %s KiB (last round)\n", rss[name], peak[name]
         }
