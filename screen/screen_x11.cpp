@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // X11 backend of the screen services: the pointer, pointer moves and pixels (the key states are
-// in keystate.cpp). It keeps one X connection of its own, opened at first use.
+// in keystate.cpp). It keeps one X connection of its own, opened at first use. Pixels come from
+// the root window, or under rootless XWayland, which has no image of the root, from the X11
+// window at that point.
 #include "screen_x11.h"
 #include "screen.h"
 
@@ -14,12 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace screen {
 namespace {
 
-// The request whose X error is expected and swallowed; every other error goes on to the
-// handler that was installed before.
+// The requests whose X errors are expected and swallowed (those from serial on, while the trap
+// is set); every other error goes on to the handler that was installed before.
 struct ErrorTrap {
     Display* display = nullptr;
     unsigned long serial = 0;
@@ -28,11 +31,27 @@ struct ErrorTrap {
 ErrorTrap trap;
 
 int trapError(Display* display, XErrorEvent* event) {
-    if (display == trap.display && event->serial == trap.serial) {
+    if (display == trap.display && event->serial >= trap.serial) {
         return 0;
     }
     return trap.previous ? trap.previous(display, event) : 0;
 }
+
+// Swallows the errors of the requests made while it lives.
+class Trapped {
+public:
+    explicit Trapped(Display* display) {
+        trap.display = display;
+        trap.serial = NextRequest(display);
+        trap.previous = XSetErrorHandler(trapError);
+    }
+    ~Trapped() {
+        XSetErrorHandler(trap.previous);
+        trap.display = nullptr;
+    }
+    Trapped(const Trapped&) = delete;
+    Trapped& operator=(const Trapped&) = delete;
+};
 
 // The X server went away: Xlib's own handler would print several lines and run the exit
 // handlers on a broken connection. One line, and out.
@@ -77,6 +96,31 @@ public:
     Display* display() const { return display_; }
     Window root() const { return root_; }
     const PixelMasks& masks() const { return masks_; }
+
+    // Rootless XWayland keeps no image of the root window: once a read of it has failed inside
+    // it, pixels are read from the windows instead.
+    bool rootReadable() const { return rootReadable_; }
+    void rootUnreadable() { rootReadable_ = false; }
+    bool insideRoot(std::int64_t x, std::int64_t y) const {
+        return x >= 0 && y >= 0 && x < DisplayWidth(display_, DefaultScreen(display_)) &&
+               y < DisplayHeight(display_, DefaultScreen(display_));
+    }
+
+    // The channel masks of a window's visual, asked for once per window in a row.
+    std::optional<PixelMasks> masksOf(Window window) {
+        if (window != maskedWindow_) {
+            XWindowAttributes attributes{};
+            maskedWindow_ = window;
+            windowMasks_.reset();
+            if (XGetWindowAttributes(display_, window, &attributes) &&
+                attributes.c_class == InputOutput && attributes.visual != nullptr) {
+                windowMasks_ =
+                    PixelMasks{attributes.visual->red_mask, attributes.visual->green_mask,
+                               attributes.visual->blue_mask};
+            }
+        }
+        return windowMasks_;
+    }
 
     // Root coordinates of screen position (0, 0).
     int originX() const { return originX_; }
@@ -123,6 +167,9 @@ private:
     bool randr_ = false;
     int originX_ = 0;
     int originY_ = 0;
+    bool rootReadable_ = true;
+    Window maskedWindow_ = 0;
+    std::optional<PixelMasks> windowMasks_;
 };
 
 Connection& connection() {
@@ -141,6 +188,49 @@ int clampToRequest(std::int64_t value) {
     constexpr std::int64_t low = std::numeric_limits<std::int16_t>::min();
     constexpr std::int64_t high = std::numeric_limits<std::int16_t>::max();
     return static_cast<int>(value < low ? low : value > high ? high : value);
+}
+
+// One pixel of a drawable, or nothing where the server refuses it.
+std::optional<unsigned long> readPixel(Display* display, Drawable drawable, int x, int y) {
+    XImage* image = XGetImage(display, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
+}
+
+// The pixel at a root point as the deepest window there has it: what its client drew, which
+// rootless XWayland keeps per window. Nothing where no window that shows pixels is there.
+TColor windowPixel(Connection& c, int rootX, int rootY) {
+    Window window = c.root();
+    int x = rootX;
+    int y = rootY;
+    for (;;) {
+        Window child = 0;
+        int childX = 0;
+        int childY = 0;
+        if (!XTranslateCoordinates(c.display(), c.root(), window, rootX, rootY, &childX, &childY,
+                                   &child)) {
+            return ClrInvalid;
+        }
+        x = childX;
+        y = childY;
+        if (child == 0) {
+            break;
+        }
+        window = child;
+    }
+    if (window == c.root()) {
+        return ClrInvalid;
+    }
+    std::optional<PixelMasks> masks = c.masksOf(window);
+    if (!masks) {
+        return ClrInvalid;
+    }
+    std::optional<unsigned long> pixel = readPixel(c.display(), window, x, y);
+    return pixel ? DecodePixel(*pixel, *masks) : ClrInvalid;
 }
 
 } // namespace
@@ -204,21 +294,26 @@ TColor GetScreenPixel(int x, int y) {
     if (!fitsRequest(rootX, rootY)) {
         return ClrInvalid;
     }
-    trap.display = c.display();
-    trap.serial = NextRequest(c.display());
-    trap.previous = XSetErrorHandler(trapError);
-    // A point outside the root makes the server answer BadMatch, trapped above.
-    XImage* image = XGetImage(c.display(), c.root(), static_cast<int>(rootX),
-                              static_cast<int>(rootY), 1, 1, AllPlanes, ZPixmap);
-    XSetErrorHandler(trap.previous);
-    trap.display = nullptr;
-    c.takeEvents();
-    if (image == nullptr) {
-        return ClrInvalid;
+    TColor colour = ClrInvalid;
+    {
+        // A point outside the root makes the server answer BadMatch, and so does any point of
+        // the root under XWayland; a window that goes away while it is read, BadWindow.
+        Trapped trapped(c.display());
+        if (c.rootReadable()) {
+            std::optional<unsigned long> pixel =
+                readPixel(c.display(), c.root(), static_cast<int>(rootX), static_cast<int>(rootY));
+            if (pixel) {
+                colour = DecodePixel(*pixel, c.masks());
+            } else if (c.insideRoot(rootX, rootY)) {
+                c.rootUnreadable();
+            }
+        }
+        if (!c.rootReadable()) {
+            colour = windowPixel(c, static_cast<int>(rootX), static_cast<int>(rootY));
+        }
     }
-    unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return DecodePixel(pixel, c.masks());
+    c.takeEvents();
+    return colour;
 }
 
 } // namespace x11

@@ -178,6 +178,17 @@ protected:
         return desk_->Pointer();
     }
 
+    // Still a working window, which X11 reads where it can: over XWayland's windows, its own,
+    // whose face is olive.
+    void readsOwnWindowOverX11() {
+        std::vector<std::string> captured = captureAt(left_ + 90, top_ + 300, 350ms);
+        ASSERT_FALSE(captured.empty());
+        for (const std::string& line : captured) {
+            EXPECT_EQ(line, "X-" + std::to_string(left_ + 90) + ":Y-" + std::to_string(top_ + 300) +
+                                " : #BFBF00");
+        }
+    }
+
     // The program reads the Wayland window once the portal's streams run: waits for that.
     bool readsWayland() {
         return xsession::WaitFor(
@@ -270,18 +281,13 @@ TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
     start();
     answer(gnome::Answer::Cancel);
     saidOnceAndRuns({"not allowed", "X11"});
-    // Still a working window, which X11 reads where it can: over XWayland's windows, its own.
-    std::vector<std::string> captured = captureAt(left_ + 150, top_ + 290, 350ms);
-    ASSERT_FALSE(captured.empty());
-    EXPECT_TRUE(captured.front().starts_with("X-" + std::to_string(left_ + 150) + ":Y-" +
-                                             std::to_string(top_ + 290) + " : #"))
-        << captured.front();
+    readsOwnWindowOverX11();
 }
 
 TEST_F(Wayland, WithNoPortalToAskTheProgramSaysSoOnceAndKeepsRunning) {
     start({"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/horone-test-bus"});
     saidOnceAndRuns({"session bus", "X11"});
-    EXPECT_FALSE(captureAt(left_ + 150, top_ + 290, 350ms).empty());
+    readsOwnWindowOverX11();
 }
 
 TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
@@ -290,7 +296,7 @@ TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     ASSERT_TRUE(desk_->EndPortalSharing());
     saidOnceAndRuns({"X11"});
-    EXPECT_FALSE(captureAt(left_ + 150, top_ + 290, 350ms).empty());
+    readsOwnWindowOverX11();
 }
 
 } // namespace
