@@ -31,15 +31,16 @@ struct Stream {
     Monitor monitor;
     pw_stream* stream = nullptr;
     spa_hook listener{};
-    // Negotiated on PipeWire's thread; the frames below carry their own copy.
+    std::size_t index = 0; // in the owner's streams and reports
+    // Negotiated on PipeWire's thread; the format is only read there.
     std::uint32_t format = 0;
+    // Published under the owner's mutex: the frames' size, read by the services' tick.
     int width = 0;
     int height = 0;
-    // Published under the owner's mutex. The newest buffer with pixels stays dequeued, so that
+    // Also under the owner's mutex. The newest buffer with pixels stays dequeued, so that
     // its pixels stay put until a newer one replaces it: no copy of the frame.
     pw_buffer* held = nullptr;
     std::optional<Frame> frame;
-    CursorReport cursor;
     bool streaming = false;
 };
 
@@ -52,6 +53,7 @@ struct Capture::Streams {
     spa_hook coreListener{};
     std::vector<std::unique_ptr<Stream>> streams;
     mutable std::mutex mutex;
+    PointerReports reports{0}; // under the mutex
     Ended ended;
     std::atomic<bool> over{false};
 
@@ -91,8 +93,11 @@ void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
         return;
     }
     s->format = info.format;
-    s->width = static_cast<int>(info.size.width);
-    s->height = static_cast<int>(info.size.height);
+    {
+        std::lock_guard lock(s->owner->mutex);
+        s->width = static_cast<int>(info.size.width);
+        s->height = static_cast<int>(info.size.height);
+    }
 
     std::uint8_t room[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
@@ -131,7 +136,7 @@ void onProcess(void* data) {
         CursorReport cursor = BufferCursor(*buffer->buffer);
         if (cursor.kind != CursorReport::Kind::None) {
             std::lock_guard lock(s->owner->mutex);
-            s->cursor = cursor;
+            s->owner->reports.Add(s->index, cursor, s->width, s->height);
         }
         // A buffer may bring only a cursor update; the pixels of the one held stay current.
         std::optional<Frame> frame = BufferFrame(*buffer->buffer, s->format, s->width, s->height);
@@ -222,15 +227,6 @@ bool connectStream(pw_core* core, Stream& s) {
                              params, 1) == 0;
 }
 
-// From the frame's pixels to the layout's and back: a scaled monitor's frame may have more
-// pixels than its size in the layout.
-int rescale(int value, int from, int to) {
-    if (from <= 0 || from == to) {
-        return value;
-    }
-    return static_cast<int>(std::int64_t{value} * to / from);
-}
-
 } // namespace
 
 std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monitors, Ended ended,
@@ -265,9 +261,11 @@ std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monit
 #pragma GCC diagnostic ignored "-Wold-style-cast"
     pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
 #pragma GCC diagnostic pop
+    s.reports = PointerReports(monitors.size());
     for (const Monitor& monitor : monitors) {
         auto stream = std::make_unique<Stream>();
         stream->owner = &s;
+        stream->index = s.streams.size();
         stream->monitor = monitor;
         if (!connectStream(s.core, *stream)) {
             pw_thread_loop_unlock(s.loop);
@@ -305,32 +303,35 @@ Capture::~Capture() {
     pw_thread_loop_destroy(s.loop);
 }
 
-std::optional<TPoint> Capture::Pointer() const {
+PointerReports::Where Capture::Pointer(TPoint* at) const {
     std::lock_guard lock(streams_->mutex);
-    for (const auto& stream : streams_->streams) {
-        if (stream->cursor.kind == CursorReport::Kind::On) {
-            const Monitor& m = stream->monitor;
-            return TPoint{m.x + rescale(stream->cursor.x, stream->width, m.width),
-                          m.y + rescale(stream->cursor.y, stream->height, m.height)};
-        }
+    std::optional<FramePlace> hotspot = streams_->reports.Hotspot();
+    if (hotspot) {
+        const Stream& stream = *streams_->streams[hotspot->stream];
+        *at = FrameToLayout(stream.monitor, stream.width, stream.height, *hotspot);
     }
-    return std::nullopt;
+    return streams_->reports.Now();
 }
 
 TColor Capture::Pixel(int x, int y) const {
     std::lock_guard lock(streams_->mutex);
-    for (const auto& stream : streams_->streams) {
-        const Monitor& m = stream->monitor;
-        if (x < m.x || y < m.y || x - m.x >= m.width || y - m.y >= m.height) {
-            continue;
+    std::optional<FramePlace> place;
+    if (std::optional<FramePlace> hotspot = streams_->reports.Hotspot()) {
+        const Stream& stream = *streams_->streams[hotspot->stream];
+        TPoint pointer = FrameToLayout(stream.monitor, stream.width, stream.height, *hotspot);
+        if (pointer.X == x && pointer.Y == y) {
+            place = hotspot;
         }
-        if (!stream->frame) {
-            return ClrInvalid;
-        }
-        return FramePixel(*stream->frame, rescale(x - m.x, m.width, stream->frame->width),
-                          rescale(y - m.y, m.height, stream->frame->height));
     }
-    return ClrInvalid;
+    for (std::size_t i = 0; !place && i < streams_->streams.size(); ++i) {
+        const Stream& stream = *streams_->streams[i];
+        place = LayoutToFrame(stream.monitor, i, stream.width, stream.height, x, y);
+    }
+    if (!place) {
+        return ClrInvalid;
+    }
+    const std::optional<Frame>& frame = streams_->streams[place->stream]->frame;
+    return frame ? FramePixel(*frame, place->x, place->y) : ClrInvalid;
 }
 
 } // namespace screen::cast

@@ -5,26 +5,16 @@
 #pragma once
 
 #include "colour/colour.h"
+#include "layout.h"
 #include "screen.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace screen::cast {
-
-// One monitor's stream as the portal described it: its PipeWire node, and its place and size
-// in the desktop's layout.
-struct Monitor {
-    std::uint32_t node = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 class Capture {
 public:
@@ -39,11 +29,13 @@ public:
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
-    // The pointer in the layout's coordinates, from the newest cursor metadata; nothing before
-    // the first.
-    std::optional<TPoint> Pointer() const;
+    // Where the streams' newest cursor reports put the pointer; at is set to its place in the
+    // layout while it is on a shared monitor.
+    PointerReports::Where Pointer(TPoint* at) const;
     // The colour at a point of the layout, from the newest frame of the monitor that holds it;
-    // ClrInvalid outside every monitor and before that monitor's first frame.
+    // ClrInvalid outside every monitor and before that monitor's first frame. At the pointer's
+    // own place it is the pixel under the pointer's hotspot, which on a scaled monitor is one of
+    // several frame pixels in that place.
     TColor Pixel(int x, int y) const;
 
     struct Streams;

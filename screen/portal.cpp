@@ -57,6 +57,7 @@ enum class State { Idle, Starting, Live, Over };
 std::atomic<State> state{State::Idle};
 std::atomic<bool> pointerAllowed{false};
 std::atomic<bool> refusalSaid{false};
+std::atomic<bool> elsewhereSaid{false};
 GDBusConnection* bus = nullptr;
 std::string sessionPath;
 // Kept to the program's end: the tick may be reading through it.
@@ -360,7 +361,24 @@ bool Live() {
 }
 
 std::optional<TPoint> Pointer() {
-    return Live() ? capture->Pointer() : std::nullopt;
+    if (!Live()) {
+        return std::nullopt;
+    }
+    TPoint at;
+    switch (capture->Pointer(&at)) {
+    case cast::PointerReports::Where::Shared:
+        return at;
+    case cast::PointerReports::Where::Elsewhere:
+        if (!elsewhereSaid.exchange(true)) {
+            say("the pointer is on a monitor that is not shared: the window keeps the last place "
+                "it could read; choose every monitor in the desktop's sharing dialog to read "
+                "them all");
+        }
+        return std::nullopt;
+    case cast::PointerReports::Where::NotYet:
+        break;
+    }
+    return std::nullopt;
 }
 
 TColor Pixel(int x, int y) {

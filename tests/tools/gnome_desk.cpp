@@ -230,7 +230,11 @@ Desk::~Desk() {
 }
 
 std::optional<TPoint> Desk::Pointer() const {
-    return session_->capture->Pointer();
+    TPoint at;
+    if (session_->capture->Pointer(&at) != screen::cast::PointerReports::Where::Shared) {
+        return std::nullopt;
+    }
+    return at;
 }
 
 TColor Desk::Pixel(int x, int y) const {
