@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,11 @@ std::atomic<State> state{State::Idle};
 std::atomic<bool> pointerAllowed{false};
 std::atomic<bool> refusalSaid{false};
 std::atomic<bool> elsewhereSaid{false};
+// A pointer that crosses from one shared monitor to another may be reported off the first a
+// moment before it is reported on the second: only one that stays off them all is on a monitor
+// that is not shared. Read on the tick's thread alone.
+constexpr auto elsewhereFor = std::chrono::milliseconds(500);
+std::optional<std::chrono::steady_clock::time_point> elsewhereSince;
 GDBusConnection* bus = nullptr;
 std::string sessionPath;
 // Kept to the program's end: the tick may be reading through it.
@@ -365,11 +371,19 @@ std::optional<TPoint> Pointer() {
         return std::nullopt;
     }
     TPoint at;
-    switch (capture->Pointer(&at)) {
+    cast::PointerReports::Where where = capture->Pointer(&at);
+    if (where != cast::PointerReports::Where::Elsewhere) {
+        elsewhereSince.reset();
+    }
+    switch (where) {
     case cast::PointerReports::Where::Shared:
         return at;
     case cast::PointerReports::Where::Elsewhere:
-        if (!elsewhereSaid.exchange(true)) {
+        if (!elsewhereSince) {
+            elsewhereSince = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - *elsewhereSince >= elsewhereFor &&
+            !elsewhereSaid.exchange(true)) {
             say("the pointer is on a monitor that is not shared: the window keeps the last place "
                 "it could read; choose every monitor in the desktop's sharing dialog to read "
                 "them all");

@@ -168,12 +168,20 @@ stop_session() {
 }
 
 # A headless GNOME session of its own: a runtime folder and session bus, PipeWire with
-# WirePlumber, mutter on a virtual 1280x1024 monitor with XWayland, and the desktop portal, which
-# the bus starts when it is first asked. Sets WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's)
-# and the session's variables; stop_gnome stops every process on the bus, by its id.
+# WirePlumber, mutter with XWayland on virtual monitors of the sizes given (one of 1280x1024 where
+# none is; mutter puts each right of the one before), and the desktop portal, which the bus
+# starts when it is first asked. Sets WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's) and
+# the session's variables; stop_gnome stops every process on the bus, by its id.
 gnome_runtime=
 gnome_pids=()
 start_gnome() {
+    local monitors=() size
+    for size in "${@:-1280x1024}"; do
+        monitors+=(--virtual-monitor "$size")
+    done
+    # Mutter starts XWayland only where the X sockets' folder is writable by all, as X servers
+    # make it; made by mutter itself, under a umask, it would not be.
+    [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
     gnome_runtime=$(mktemp -d /tmp/horone-gnome-XXXXXX)
     chmod 700 "$gnome_runtime"
     export XDG_RUNTIME_DIR=$gnome_runtime XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
@@ -189,8 +197,8 @@ start_gnome() {
     wait_for_file "$gnome_runtime/pipewire-0" || return 1
     wireplumber >"$gnome_runtime/wireplumber.log" 2>&1 &
     gnome_pids+=($!)
-    MUTTER_DEBUG=${HORONE_MUTTER_DEBUG:-} mutter --headless --wayland --virtual-monitor 1280x1024 --wayland-display horone-wayland \
-        >"$gnome_runtime/mutter.log" 2>&1 &
+    MUTTER_DEBUG=${HORONE_MUTTER_DEBUG:-} mutter --headless --wayland "${monitors[@]}" \
+        --wayland-display horone-wayland >"$gnome_runtime/mutter.log" 2>&1 &
     gnome_pids+=($!)
     wait_for_file "$gnome_runtime/horone-wayland" || return 1
     local tries number=

@@ -24,10 +24,12 @@ namespace {
 
 constexpr const char* remoteName = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* castName = "org.gnome.Mutter.ScreenCast";
-constexpr std::int32_t leftButton = 0x110; // BTN_LEFT
-constexpr std::uint32_t tabKey = 0xFF09;   // XK_Tab
-constexpr std::uint32_t spaceKey = 0x0020; // XK_space
-constexpr std::uint32_t shiftKey = 0xFFE1; // XK_Shift_L
+constexpr std::int32_t leftButton = 0x110;   // BTN_LEFT
+constexpr std::uint32_t tabKey = 0xFF09;     // XK_Tab
+constexpr std::uint32_t spaceKey = 0x0020;   // XK_space
+constexpr std::uint32_t shiftKey = 0xFFE1;   // XK_Shift_L
+constexpr std::uint32_t controlKey = 0xFFE3; // XK_Control_L
+constexpr std::uint32_t downKey = 0xFF54;    // XK_Down
 
 // The dialog's Share button is the desktop's accent blue; Cancel is a grey button on its row.
 constexpr TColor accent = RgbColor(53, 132, 228);
@@ -89,6 +91,40 @@ int pipewireSocket() {
     return fd;
 }
 
+// The connectors of the desktop's monitors, the primary one first; none, with error set, where
+// mutter does not say.
+std::vector<std::string> monitorConnectors(GDBusConnection* bus, std::string* error) {
+    std::vector<std::string> connectors;
+    GVariant* reply = call(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                           "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr, error);
+    if (reply == nullptr) {
+        return connectors;
+    }
+    GVariant* logical = g_variant_get_child_value(reply, 2);
+    // Each logical monitor: x, y, scale, transform, primary, its monitors' specs, properties.
+    GVariantIter iter;
+    g_variant_iter_init(&iter, logical);
+    while (GVariant* entry = g_variant_iter_next_value(&iter)) {
+        gboolean primary = FALSE;
+        g_variant_get_child(entry, 4, "b", &primary);
+        GVariant* specs = g_variant_get_child_value(entry, 5);
+        GVariantIter inner;
+        g_variant_iter_init(&inner, specs);
+        const char* connector = nullptr;
+        while (g_variant_iter_next(&inner, "(&s&s&s&s)", &connector, nullptr, nullptr, nullptr)) {
+            connectors.insert(primary ? connectors.begin() : connectors.end(), connector);
+        }
+        g_variant_unref(specs);
+        g_variant_unref(entry);
+    }
+    g_variant_unref(logical);
+    g_variant_unref(reply);
+    if (connectors.empty()) {
+        *error = "mutter names no monitor";
+    }
+    return connectors;
+}
+
 void onStreamAdded(GDBusConnection*, const char*, const char*, const char*, const char*,
                    GVariant* parameters, gpointer data) {
     g_variant_get(parameters, "(u)", static_cast<guint32*>(data));
@@ -99,8 +135,9 @@ void onStreamAdded(GDBusConnection*, const char*, const char*, const char*, cons
 struct Desk::Session {
     GDBusConnection* bus = nullptr;
     std::string remote;
-    std::string stream;
-    screen::cast::Monitor monitor;
+    // Mutter's streams of the monitors, the primary one first.
+    std::vector<std::string> streams;
+    std::vector<screen::cast::Monitor> monitors;
     std::unique_ptr<screen::cast::Capture> capture;
 
     void notify(const char* method, GVariant* parameters) const {
@@ -152,22 +189,33 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         return nullptr;
     }
     std::string cast = objectPath(reply);
-    g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&properties, "{sv}", "cursor-mode", g_variant_new_uint32(2));
-    // An empty connector: the primary monitor.
-    reply = call(s.bus, castName, cast.c_str(), "org.gnome.Mutter.ScreenCast.Session",
-                 "RecordMonitor", g_variant_new("(sa{sv})", "", &properties), error);
-    if (reply == nullptr) {
+    std::vector<std::string> connectors = monitorConnectors(s.bus, error);
+    if (connectors.empty()) {
         return nullptr;
     }
-    s.stream = objectPath(reply);
+    // One stream per monitor, the primary one first: mutter lists it first.
+    for (const std::string& connector : connectors) {
+        g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&properties, "{sv}", "cursor-mode", g_variant_new_uint32(2));
+        reply =
+            call(s.bus, castName, cast.c_str(), "org.gnome.Mutter.ScreenCast.Session",
+                 "RecordMonitor", g_variant_new("(sa{sv})", connector.c_str(), &properties), error);
+        if (reply == nullptr) {
+            return nullptr;
+        }
+        s.streams.push_back(objectPath(reply));
+    }
 
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    guint32 node = 0;
-    guint subscription = g_dbus_connection_signal_subscribe(
-        s.bus, castName, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
-        s.stream.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onStreamAdded, &node, nullptr);
+    std::vector<guint32> nodes(s.streams.size(), 0);
+    std::vector<guint> subscriptions;
+    for (std::size_t i = 0; i < s.streams.size(); ++i) {
+        subscriptions.push_back(g_dbus_connection_signal_subscribe(
+            s.bus, castName, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
+            s.streams[i].c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onStreamAdded, &nodes[i],
+            nullptr));
+    }
     reply = call(s.bus, remoteName, s.remote.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
                  "Start", nullptr, error);
     if (reply != nullptr) {
@@ -176,44 +224,55 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
             [&] {
                 while (g_main_context_iteration(context, FALSE)) {
                 }
-                return node != 0;
+                return std::ranges::count(nodes, 0u) == 0;
             },
             std::chrono::seconds(10));
     }
-    g_dbus_connection_signal_unsubscribe(s.bus, subscription);
+    for (guint subscription : subscriptions) {
+        g_dbus_connection_signal_unsubscribe(s.bus, subscription);
+    }
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     if (reply == nullptr) {
         return nullptr;
     }
-    if (node == 0) {
-        *error = "mutter's stream did not start";
+    if (std::ranges::count(nodes, 0u) != 0) {
+        *error = "mutter's streams did not start";
         return nullptr;
     }
 
-    reply = call(s.bus, castName, s.stream.c_str(), "org.freedesktop.DBus.Properties", "Get",
+    for (std::size_t i = 0; i < s.streams.size(); ++i) {
+        reply =
+            call(s.bus, castName, s.streams[i].c_str(), "org.freedesktop.DBus.Properties", "Get",
                  g_variant_new("(ss)", "org.gnome.Mutter.ScreenCast.Stream", "Parameters"), error);
-    if (reply == nullptr) {
-        return nullptr;
+        if (reply == nullptr) {
+            return nullptr;
+        }
+        g_variant_get(reply, "(v)", &boxed);
+        screen::cast::Monitor monitor;
+        monitor.node = nodes[i];
+        g_variant_lookup(boxed, "position", "(ii)", &monitor.x, &monitor.y);
+        g_variant_lookup(boxed, "size", "(ii)", &monitor.width, &monitor.height);
+        g_variant_unref(boxed);
+        g_variant_unref(reply);
+        s.monitors.push_back(monitor);
     }
-    g_variant_get(reply, "(v)", &boxed);
-    s.monitor.node = node;
-    g_variant_lookup(boxed, "position", "(ii)", &s.monitor.x, &s.monitor.y);
-    g_variant_lookup(boxed, "size", "(ii)", &s.monitor.width, &s.monitor.height);
-    g_variant_unref(boxed);
-    g_variant_unref(reply);
 
     int fd = pipewireSocket();
     if (fd < 0) {
         *error = "PipeWire's socket can't be reached";
         return nullptr;
     }
-    s.capture = screen::cast::Capture::Open(fd, {s.monitor}, nullptr, error);
+    s.capture = screen::cast::Capture::Open(fd, s.monitors, nullptr, error);
     if (!s.capture) {
         return nullptr;
     }
-    if (!WaitFor([&] { return s.capture->Pixel(0, 0) != screen::ClrInvalid; },
-                 std::chrono::seconds(10))) {
+    auto framed = [&s] {
+        return std::ranges::all_of(s.monitors, [&s](const screen::cast::Monitor& m) {
+            return s.capture->Pixel(m.x, m.y) != screen::ClrInvalid;
+        });
+    };
+    if (!WaitFor(framed, std::chrono::seconds(10))) {
         *error = "mutter's stream sent no frame";
         return nullptr;
     }
@@ -241,19 +300,24 @@ TColor Desk::Pixel(int x, int y) const {
     return session_->capture->Pixel(x, y);
 }
 
+const std::vector<screen::cast::Monitor>& Desk::Monitors() const {
+    return session_->monitors;
+}
+
 int Desk::Width() const {
-    return session_->monitor.width;
+    return session_->monitors.front().width;
 }
 
 int Desk::Height() const {
-    return session_->monitor.height;
+    return session_->monitors.front().height;
 }
 
 bool Desk::Save(const std::string& path) const {
     QImage image(Width(), Height(), QImage::Format_RGB32);
     for (int y = 0; y < Height(); ++y) {
         for (int x = 0; x < Width(); ++x) {
-            TColor colour = Pixel(session_->monitor.x + x, session_->monitor.y + y);
+            TColor colour =
+                Pixel(session_->monitors.front().x + x, session_->monitors.front().y + y);
             auto value = static_cast<std::uint32_t>(colour);
             image.setPixel(x, y,
                            qRgb(static_cast<int>(value & 0xFF), static_cast<int>(value >> 8 & 0xFF),
@@ -265,9 +329,9 @@ bool Desk::Save(const std::string& path) const {
 
 void Desk::MoveTo(int x, int y) {
     session_->notify("NotifyPointerMotionAbsolute",
-                     g_variant_new("(sdd)", session_->stream.c_str(),
-                                   static_cast<double>(x - session_->monitor.x),
-                                   static_cast<double>(y - session_->monitor.y)));
+                     g_variant_new("(sdd)", session_->streams.front().c_str(),
+                                   static_cast<double>(x - session_->monitors.front().x),
+                                   static_cast<double>(y - session_->monitors.front().y)));
 }
 
 void Desk::Click(int x, int y) {
@@ -319,7 +383,7 @@ bool switchIsOn(const Desk& desk, const Box& share) {
 
 } // namespace
 
-bool Desk::AnswerPortalDialog(Answer how, std::string* why) {
+bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
     // The Share button once the dialog has come to rest: the desktop animates it in, and a
     // click during the animation would land beside it.
     std::optional<Box> share;
@@ -352,6 +416,15 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why) {
         }
         Click(x + 12, middleY);
         return true;
+    }
+    if (sharing == Sharing::EveryMonitor) {
+        // The first row is chosen and has the focus; Ctrl moves the focus without choosing.
+        Key(controlKey, true);
+        for (std::size_t row = 1; row < session_->monitors.size(); ++row) {
+            Tap(downKey);
+            Tap(spaceKey);
+        }
+        Key(controlKey, false);
     }
     if (how == Answer::AllowWithPointer) {
         Tap(tabKey);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "colour/colour.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 #include <chrono>
@@ -14,26 +15,33 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gnome {
 
 // How a person answers the portal's dialog: Share with the switch that lets the program move
 // the pointer turned on, Share with it left off, or Cancel.
 enum class Answer { AllowWithPointer, AllowWithoutPointer, Cancel };
+// Which monitors a person shares: the first only, as the dialog offers with several, or each.
+enum class Sharing { FirstMonitor, EveryMonitor };
 
 class Desk {
 public:
-    // Opens a session on the primary monitor; nullptr with error set where mutter can't.
+    // Opens a session that records every monitor; nullptr with error set where mutter can't.
     static std::unique_ptr<Desk> Open(std::string* error);
     ~Desk();
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
+    // The pointer and the pixels anywhere on the desktop's monitors.
     std::optional<TPoint> Pointer() const;
     TColor Pixel(int x, int y) const;
+    // The desktop's monitors in its layout, the primary one first.
+    const std::vector<screen::cast::Monitor>& Monitors() const;
+    // The primary monitor's size; the portal's dialog opens there.
     int Width() const;
     int Height() const;
-    // The monitor as a PNG file, for a failing test's record.
+    // The primary monitor as a PNG file, for a failing test's record.
     bool Save(const std::string& path) const;
 
     void MoveTo(int x, int y);
@@ -42,9 +50,10 @@ public:
     void Key(std::uint32_t keysym, bool pressed);
     void Tap(std::uint32_t keysym);
 
-    // Waits for the portal's dialog (GNOME 43's: Cancel and Share in its header, the switch two
-    // Tabs after the monitor list) and answers it; false, with why set, where it can't.
-    bool AnswerPortalDialog(Answer how, std::string* why);
+    // Waits for the portal's dialog (GNOME 43's: Cancel and Share in its header, the monitors
+    // in a list that Ctrl with the arrows and Space chooses from, the switch two Tabs after the
+    // list) and answers it; false, with why set, where it can't.
+    bool AnswerPortalDialog(Answer how, std::string* why, Sharing sharing = Sharing::FirstMonitor);
 
     // Ends the sharing that the desktop's portal runs, as the desktop does when its sharing
     // service goes away: mutter then ends the portal's sessions (it lets no one else stop them).

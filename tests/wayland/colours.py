@@ -1,12 +1,20 @@
 # SPDX-License-Identifier: MIT
 # A native Wayland window for the Wayland tests: maximised, in four upright stripes of known
-# colours, left to right.
+# colours, left to right; with a monitor's number, full screen on that monitor, in four other
+# colours.
+import sys
+
 import gi
 
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gtk  # noqa: E402
 
-STRIPES = [(255, 128, 0), (18, 52, 86), (0, 0, 0), (255, 255, 255)]
+MONITOR = int(sys.argv[1]) if len(sys.argv) > 1 else None
+STRIPES = (
+    [(255, 128, 0), (18, 52, 86), (0, 0, 0), (255, 255, 255)]
+    if MONITOR is None
+    else [(0, 255, 0), (255, 0, 255), (0, 0, 255), (128, 128, 128)]
+)
 
 
 def draw(area, cairo):
@@ -24,6 +32,9 @@ area = Gtk.DrawingArea()
 area.connect("draw", draw)
 window.add(area)
 window.connect("destroy", Gtk.main_quit)
-window.maximize()
+if MONITOR is None:
+    window.maximize()
+else:
+    window.fullscreen_on_monitor(window.get_screen(), MONITOR)
 window.show_all()
 Gtk.main()

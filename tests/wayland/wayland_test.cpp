@@ -6,6 +6,7 @@
 // clipboard.
 #include <gtest/gtest.h>
 
+#include "colour/colour.h"
 #include "tools/gnome_desk.h"
 #include "tools/xsession.h"
 
@@ -37,10 +38,9 @@ protected:
         std::string error;
         desk_ = gnome::Desk::Open(&error).release();
         ASSERT_NE(desk_, nullptr) << "the Wayland tests need a GNOME session: " << error;
-        stripes_ =
-            new xsession::Program({"/usr/bin/python3", HORONE_STRIPES},
-                                  {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
-                                                              std::getenv("XDG_RUNTIME_DIR")});
+        // The desktop opens a window on the pointer's monitor: the primary one.
+        desk_->MoveTo(100, 900);
+        stripes_ = stripes({});
         // Headless mutter can leave a window's opening animation half drawn until something
         // else changes; a pointer that moves a little makes it draw again.
         int nudge = 0;
@@ -55,6 +55,15 @@ protected:
             desk_->Save("wayland-setup.png");
         }
         ASSERT_TRUE(shown) << "the test window did not appear";
+    }
+
+    // The test window, maximised, or with a monitor's number full screen there.
+    static xsession::Program* stripes(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"/usr/bin/python3", HORONE_STRIPES};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return new xsession::Program(command,
+                                     {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
+                                                                 std::getenv("XDG_RUNTIME_DIR")});
     }
 
     static void TearDownTestSuite() {
@@ -97,9 +106,9 @@ protected:
                               &child);
     }
 
-    void answer(gnome::Answer how) {
+    void answer(gnome::Answer how, gnome::Sharing sharing = gnome::Sharing::FirstMonitor) {
         std::string why;
-        ASSERT_TRUE(desk_->AnswerPortalDialog(how, &why)) << why;
+        ASSERT_TRUE(desk_->AnswerPortalDialog(how, &why, sharing)) << why;
     }
 
     void clickClient(int x, int y) {
@@ -297,6 +306,147 @@ TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
     ASSERT_TRUE(desk_->EndPortalSharing());
     saidOnceAndRuns({"X11"});
     readsOwnWindowOverX11();
+}
+
+// Two monitors side by side, the second with stripes of its own: the pointer crosses between
+// them, and the program must read each place on the monitor that holds it. ./test runs these in
+// a GNOME session of two monitors; with one they are skipped.
+class WaylandMonitors : public Wayland {
+protected:
+    static void SetUpTestSuite() {
+        Wayland::SetUpTestSuite();
+        if (desk_ == nullptr || desk_->Monitors().size() < 2) {
+            return;
+        }
+        const screen::cast::Monitor& second = desk_->Monitors()[1];
+        second_ = stripes({"1"});
+        ASSERT_TRUE(gnome::Desk::WaitFor(
+            [&second] { return desk_->Pixel(second.x + 10, second.y + 10) == green; }, 20s))
+            << "the second test window did not appear";
+    }
+
+    static void TearDownTestSuite() {
+        delete second_;
+        second_ = nullptr;
+        Wayland::TearDownTestSuite();
+    }
+
+    void SetUp() override {
+        Wayland::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (desk_->Monitors().size() < 2) {
+            GTEST_SKIP() << "one monitor";
+        }
+        ASSERT_EQ(desk_->Monitors()[1].x, 1280) << "the second monitor right of the first";
+    }
+
+    // Shares the monitors as a person would, and has the lines written in the $BGR form, which
+    // tells every stripe's colour from an unreadable pixel's.
+    void startSharing(gnome::Sharing sharing) {
+        start();
+        answer(gnome::Answer::AllowWithPointer, sharing);
+        ASSERT_TRUE(readsWayland()) << program_->Stderr();
+        clickClient(122, 180);
+    }
+
+    // A capture at a place of either monitor, as the desk sees it there.
+    static std::string placeAndColour(int x, int y) {
+        TColor colour = desk_->Pixel(x, y);
+        EXPECT_NE(colour, screen::ClrInvalid) << x << "," << y;
+        return place(x, y) + ColorBgrText(colour);
+    }
+    static std::string htmlAt(int x, int y) {
+        return place(x, y) + ColorHtmlText(desk_->Pixel(x, y));
+    }
+    static std::string place(int x, int y) {
+        return "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " : ";
+    }
+
+    static constexpr TColor green = RgbColor(0, 255, 0);
+    static xsession::Program* second_;
+};
+
+xsession::Program* WaylandMonitors::second_ = nullptr;
+
+// On the second monitor: each stripe, its corners; on the first: three stripes, clear of the
+// program's window.
+const TPoint onSecond[] = {{1300, 100}, {1500, 300}, {1700, 500},
+                           {1900, 50},  {1281, 599}, {2079, 0}};
+const TPoint onFirst[] = {{100, 620}, {400, 650}, {1000, 300}};
+
+TEST_F(WaylandMonitors, WithBothSharedEveryPlaceIsReadOnTheMonitorThatHoldsIt) {
+    startSharing(gnome::Sharing::EveryMonitor);
+    // Each capture starts from the program's window on the first monitor: two crossings each.
+    for (std::size_t i = 0; i < std::size(onSecond); ++i) {
+        for (TPoint at : {onSecond[i], onFirst[i % std::size(onFirst)]}) {
+            std::vector<std::string> captured = captureAt(at.X, at.Y, 150ms);
+            ASSERT_FALSE(captured.empty()) << at.X << "," << at.Y;
+            for (const std::string& line : captured) {
+                EXPECT_EQ(line, placeAndColour(at.X, at.Y));
+            }
+        }
+    }
+    // Either side of the seam.
+    for (TPoint at : {TPoint{1279, 200}, TPoint{1280, 200}}) {
+        std::vector<std::string> captured = captureAt(at.X, at.Y, 150ms);
+        ASSERT_FALSE(captured.empty()) << at.X;
+        for (const std::string& line : captured) {
+            EXPECT_EQ(line, placeAndColour(at.X, at.Y));
+        }
+    }
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
+    start();
+    answer(gnome::Answer::AllowWithPointer);
+    // The dialog's first row, which it offers alone, is not always the primary monitor: the one
+    // shared is the one that reads.
+    std::optional<std::size_t> shared;
+    ASSERT_TRUE(xsession::WaitFor(
+        [&] {
+            for (std::size_t m : {0u, 1u}) {
+                TPoint at = m == 0 ? onFirst[0] : onSecond[0];
+                std::vector<std::string> captured = captureAt(at.X, at.Y, 150ms);
+                if (!captured.empty() && captured.back() == htmlAt(at.X, at.Y)) {
+                    shared = m;
+                    return true;
+                }
+            }
+            return false;
+        },
+        15s))
+        << program_->Stderr();
+    clickClient(122, 180);
+    const auto inShared = [&](const std::string& line) {
+        int x = std::stoi(line.substr(2));
+        return *shared == 0 ? x < 1280 : x >= 1280;
+    };
+    for (std::size_t i = 0; i < std::size(onSecond); ++i) {
+        TPoint there = *shared == 0 ? onSecond[i] : onFirst[i % std::size(onFirst)];
+        TPoint here = *shared == 0 ? onFirst[i % std::size(onFirst)] : onSecond[i];
+        // The window keeps the last place that it could read, on the shared monitor.
+        for (const std::string& line : captureAt(there.X, there.Y, 300ms)) {
+            EXPECT_FALSE(line.starts_with(place(there.X, there.Y))) << line;
+            EXPECT_TRUE(inShared(line)) << line;
+        }
+        std::vector<std::string> captured = captureAt(here.X, here.Y, 150ms);
+        ASSERT_FALSE(captured.empty());
+        for (const std::string& line : captured) {
+            EXPECT_EQ(line, placeAndColour(here.X, here.Y));
+        }
+    }
+    // Beside the seam the pointer's image overlaps the shared monitor too.
+    TPoint seam = *shared == 0 ? TPoint{1280, 200} : TPoint{1279, 200};
+    for (const std::string& line : captureAt(seam.X, seam.Y, 300ms)) {
+        EXPECT_TRUE(inShared(line)) << line;
+    }
+    std::vector<std::string> said = stderrLines();
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said[0].find("not shared"), std::string::npos) << said[0];
+    EXPECT_TRUE(program_->Running());
 }
 
 } // namespace
