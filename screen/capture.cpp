@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <unistd.h>
@@ -26,6 +27,16 @@ constexpr int cursorMetaSize(int side) {
 // Twenty frames a second at most: the window samples twenty times a second.
 constexpr std::uint32_t framesPerSecond = 20;
 
+// What the watch over the streams allows, checked once a second on PipeWire's thread: a round
+// trip to PipeWire, a stream that was unlinked coming back (the session manager restarting),
+// and the first frame once the pointer has been reported. A still screen sends no frames, but
+// every stream brings one at its start.
+using Clock = std::chrono::steady_clock;
+constexpr auto watchEvery = std::chrono::seconds(1);
+constexpr auto answerWithin = std::chrono::seconds(3);
+constexpr auto backWithin = std::chrono::seconds(3);
+constexpr auto firstFrameWithin = std::chrono::seconds(5);
+
 struct Stream {
     Capture::Streams* owner = nullptr;
     Monitor monitor;
@@ -41,7 +52,11 @@ struct Stream {
     // its pixels stay put until a newer one replaces it: no copy of the frame.
     pw_buffer* held = nullptr;
     std::optional<Frame> frame;
+    // On PipeWire's thread only.
     bool streaming = false;
+    std::optional<Clock::time_point> pausedSince;
+    std::optional<Clock::time_point> pointerSince; // the first report of the pointer
+    bool framed = false;
 };
 
 } // namespace
@@ -51,10 +66,18 @@ struct Capture::Streams {
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     spa_hook coreListener{};
+    pw_registry* registry = nullptr;
+    spa_hook registryListener{};
+    spa_source* watch = nullptr;
+    // The round trip under way, on PipeWire's thread.
+    std::optional<int> syncing;
+    Clock::time_point syncedAt{};
+    bool noFramesSaid = false;
     std::vector<std::unique_ptr<Stream>> streams;
     mutable std::mutex mutex;
     PointerReports reports{0}; // under the mutex
-    Ended ended;
+    Said ended;
+    Said noted;
     std::atomic<bool> over{false};
 
     void end(const std::string& why) {
@@ -68,8 +91,14 @@ namespace {
 
 void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
     auto* s = static_cast<Stream*>(data);
-    if (state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_PAUSED) {
+    if (state == PW_STREAM_STATE_STREAMING) {
         s->streaming = true;
+        s->pausedSince.reset();
+    } else if (state == PW_STREAM_STATE_PAUSED) {
+        // Unlinked, without an error: the session manager went away, or the desktop paused it.
+        if (s->streaming && !s->pausedSince) {
+            s->pausedSince = Clock::now();
+        }
     } else if (state == PW_STREAM_STATE_ERROR) {
         s->owner->end(std::string("the screen stream failed (") + (error ? error : "no reason") +
                       ")");
@@ -138,6 +167,9 @@ void onProcess(void* data) {
             std::lock_guard lock(s->owner->mutex);
             s->owner->reports.Add(s->index, cursor, s->width, s->height);
         }
+        if (cursor.kind == CursorReport::Kind::On && !s->pointerSince) {
+            s->pointerSince = Clock::now();
+        }
         // A buffer may bring only a cursor update; the pixels of the one held stay current.
         std::optional<Frame> frame = BufferFrame(*buffer->buffer, s->format, s->width, s->height);
         if (!frame) {
@@ -153,6 +185,7 @@ void onProcess(void* data) {
     if (newest == nullptr) {
         return;
     }
+    s->framed = true;
     pw_buffer* previous = nullptr;
     {
         std::lock_guard lock(s->owner->mutex);
@@ -182,12 +215,68 @@ void onCoreError(void* data, std::uint32_t id, int, int res, const char* message
     }
 }
 
+void onCoreDone(void* data, std::uint32_t id, int seq) {
+    auto* streams = static_cast<Capture::Streams*>(data);
+    if (id == PW_ID_CORE && streams->syncing == seq) {
+        streams->syncing.reset();
+    }
+}
+
 const pw_core_events coreEvents = [] {
     pw_core_events events{};
     events.version = PW_VERSION_CORE_EVENTS;
+    events.done = onCoreDone;
     events.error = onCoreError;
     return events;
 }();
+
+// A monitor's node that leaves PipeWire takes its stream with it, whatever state the stream
+// is left in.
+void onGlobalRemove(void* data, std::uint32_t id) {
+    auto* streams = static_cast<Capture::Streams*>(data);
+    for (const auto& stream : streams->streams) {
+        if (stream->monitor.node == id) {
+            streams->end("the screen stream ended");
+        }
+    }
+}
+
+const pw_registry_events registryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = onGlobalRemove;
+    return events;
+}();
+
+void onWatch(void* data, std::uint64_t) {
+    auto* streams = static_cast<Capture::Streams*>(data);
+    Clock::time_point now = Clock::now();
+    if (streams->syncing && now - streams->syncedAt > answerWithin) {
+        streams->end("PipeWire does not answer");
+        return;
+    }
+    if (!streams->syncing) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+        streams->syncing = pw_core_sync(streams->core, PW_ID_CORE, 0);
+#pragma GCC diagnostic pop
+        streams->syncedAt = now;
+    }
+    for (const auto& stream : streams->streams) {
+        if (stream->pausedSince && now - *stream->pausedSince > backWithin) {
+            streams->end("the screen stream stopped");
+            return;
+        }
+        if (stream->pointerSince && !stream->framed &&
+            now - *stream->pointerSince > firstFrameWithin && !streams->noFramesSaid) {
+            streams->noFramesSaid = true;
+            if (streams->noted) {
+                streams->noted("the desktop reports the pointer but sends no picture of the "
+                               "screen, so colours read as none (-1)");
+            }
+        }
+    }
+}
 
 // The monitor's own node or none: a stream that lost it must not move on to another source.
 bool connectStream(pw_core* core, Stream& s) {
@@ -229,14 +318,15 @@ bool connectStream(pw_core* core, Stream& s) {
 
 } // namespace
 
-std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monitors, Ended ended,
-                                       std::string* error) {
+std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monitors, Said ended,
+                                       Said noted, std::string* error) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
 
     std::unique_ptr<Capture> capture(new Capture);
     auto streams = std::make_unique<Streams>();
     streams->ended = std::move(ended);
+    streams->noted = std::move(noted);
     streams->loop = pw_thread_loop_new("horone-screen", nullptr);
     if (streams->loop == nullptr) {
         ::close(fd);
@@ -260,7 +350,16 @@ std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monit
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
     pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
+    s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
+    if (s.registry != nullptr) {
+        pw_registry_add_listener(s.registry, &s.registryListener, &registryEvents, &s);
+    }
 #pragma GCC diagnostic pop
+    s.watch = pw_loop_add_timer(pw_thread_loop_get_loop(s.loop), onWatch, &s);
+    if (s.watch != nullptr) {
+        timespec every{std::chrono::seconds(watchEvery).count(), 0};
+        pw_loop_update_timer(pw_thread_loop_get_loop(s.loop), s.watch, &every, &every, false);
+    }
     s.reports = PointerReports(monitors.size());
     for (const Monitor& monitor : monitors) {
         auto stream = std::make_unique<Stream>();
@@ -289,10 +388,16 @@ Capture::~Capture() {
     }
     Streams& s = *streams_;
     pw_thread_loop_stop(s.loop);
+    if (s.watch != nullptr) {
+        pw_loop_destroy_source(pw_thread_loop_get_loop(s.loop), s.watch);
+    }
     for (auto& stream : s.streams) {
         if (stream->stream != nullptr) {
             pw_stream_destroy(stream->stream);
         }
+    }
+    if (s.registry != nullptr) {
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
     }
     if (s.core != nullptr) {
         pw_core_disconnect(s.core);

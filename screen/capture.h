@@ -18,13 +18,16 @@ namespace screen::cast {
 
 class Capture {
 public:
-    // Called once, on PipeWire's thread, when the streams stop for good: why, in a few words.
-    using Ended = std::function<void(const std::string& why)>;
+    // Why, in a few words; called on PipeWire's thread.
+    using Said = std::function<void(const std::string& why)>;
 
     // Connects to the PipeWire remote that fd opens (and takes the fd) and starts one stream per
-    // monitor; nullptr, with error set, when PipeWire can't be reached.
-    static std::unique_ptr<Capture> Open(int fd, const std::vector<Monitor>& monitors, Ended ended,
-                                         std::string* error);
+    // monitor; nullptr, with error set, when PipeWire can't be reached. ended is called once,
+    // when the streams stop for good: they fail, end, are unlinked for seconds, or PipeWire
+    // stops answering. noted is called once for a fault that they live on with: a desktop that
+    // reports the pointer but sends no frame.
+    static std::unique_ptr<Capture> Open(int fd, const std::vector<Monitor>& monitors, Said ended,
+                                         Said noted, std::string* error);
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;

@@ -330,7 +330,7 @@ void run() {
         return;
     }
     std::string why;
-    std::unique_ptr<cast::Capture> opened = cast::Capture::Open(fd, monitors, end, &why);
+    std::unique_ptr<cast::Capture> opened = cast::Capture::Open(fd, monitors, end, say, &why);
     if (!opened) {
         failed(why, nullptr);
         return;

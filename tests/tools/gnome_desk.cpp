@@ -9,6 +9,8 @@
 #include <QImage>
 
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -263,7 +266,7 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         *error = "PipeWire's socket can't be reached";
         return nullptr;
     }
-    s.capture = screen::cast::Capture::Open(fd, s.monitors, nullptr, error);
+    s.capture = screen::cast::Capture::Open(fd, s.monitors, nullptr, nullptr, error);
     if (!s.capture) {
         return nullptr;
     }
@@ -456,6 +459,81 @@ bool Desk::EndPortalSharing() {
     g_variant_get(reply, "(u)", &pid);
     g_variant_unref(reply);
     return pid > 0 && kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+}
+
+namespace {
+
+// The process ids of the bus's connections.
+std::vector<pid_t> busPeers(GDBusConnection* bus) {
+    std::vector<pid_t> pids;
+    std::string ignored;
+    GVariant* reply = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "ListNames", nullptr, &ignored);
+    if (reply == nullptr) {
+        return pids;
+    }
+    GVariantIter* names = nullptr;
+    g_variant_get(reply, "(as)", &names);
+    const char* name = nullptr;
+    while (g_variant_iter_next(names, "&s", &name)) {
+        if (name[0] != ':') {
+            continue;
+        }
+        if (GVariant* pid =
+                call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                     "GetConnectionUnixProcessID", g_variant_new("(s)", name), &ignored)) {
+            guint32 value = 0;
+            g_variant_get(pid, "(u)", &value);
+            g_variant_unref(pid);
+            pids.push_back(static_cast<pid_t>(value));
+        }
+    }
+    g_variant_iter_free(names);
+    g_variant_unref(reply);
+    return pids;
+}
+
+std::string commandOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+    std::string command;
+    std::getline(file, command);
+    return command;
+}
+
+} // namespace
+
+bool Desk::StopSessionManager() {
+    bool stopped = false;
+    for (pid_t pid : busPeers(session_->bus)) {
+        if (commandOf(pid) == "wireplumber" && kill(pid, SIGTERM) == 0) {
+            stopped = WaitFor([pid] { return commandOf(pid).empty(); }, std::chrono::seconds(5));
+        }
+    }
+    return stopped;
+}
+
+bool Desk::StartSessionManager() {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own: it must outlive the test that started it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char command[] = "wireplumber";
+    char* arguments[] = {command, nullptr};
+    pid_t pid = 0;
+    bool started = posix_spawnp(&pid, command, &files, &attributes, arguments, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    // Up once it is on the bus.
+    return started && WaitFor(
+                          [this, pid] {
+                              std::vector<pid_t> peers = busPeers(session_->bus);
+                              return std::ranges::find(peers, pid) != peers.end();
+                          },
+                          std::chrono::seconds(10));
 }
 
 bool Desk::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -60,6 +60,12 @@ public:
     // The bus starts the service again when it is next asked for.
     bool EndPortalSharing();
 
+    // Stops the desktop's PipeWire session manager (WirePlumber), which unlinks every stream
+    // without an error, and starts it again, as a person restarting it would. The new one lives
+    // on the session's bus, which ends it with the session.
+    bool StopSessionManager();
+    bool StartSessionManager();
+
     // Polls until done() or the time runs out; true when done.
     static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 

@@ -160,7 +160,7 @@ protected:
     // The program has said one line, containing each of the words, and a second later still
     // runs; the line, or "" where that is not so.
     std::string saidOnceAndRuns(const std::vector<std::string>& words) {
-        EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 5s));
+        EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
         pause(1s);
         EXPECT_TRUE(program_->Running());
         std::vector<std::string> said = stderrLines();
@@ -305,6 +305,19 @@ TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     ASSERT_TRUE(desk_->EndPortalSharing());
     saidOnceAndRuns({"X11"});
+    readsOwnWindowOverX11();
+}
+
+TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
+    start();
+    answer(gnome::Answer::AllowWithPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    // The streams stay connected but get no frames and no reports: without the session
+    // manager that linked them, nothing comes, and nothing fails.
+    ASSERT_TRUE(desk_->StopSessionManager());
+    std::string said = saidOnceAndRuns({"stream", "X11"});
+    ASSERT_TRUE(desk_->StartSessionManager());
+    EXPECT_NE(said, "");
     readsOwnWindowOverX11();
 }
 
