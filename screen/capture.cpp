@@ -439,4 +439,20 @@ TColor Capture::Pixel(int x, int y) const {
     return frame ? FramePixel(*frame, place->x, place->y) : ClrInvalid;
 }
 
+std::pair<int, int> Capture::FrameSize(std::size_t monitor) const {
+    std::lock_guard lock(streams_->mutex);
+    if (monitor >= streams_->streams.size()) {
+        return {0, 0};
+    }
+    return {streams_->streams[monitor]->width, streams_->streams[monitor]->height};
+}
+
+TColor Capture::MonitorPixel(std::size_t monitor, int x, int y) const {
+    std::lock_guard lock(streams_->mutex);
+    if (monitor >= streams_->streams.size() || !streams_->streams[monitor]->frame) {
+        return ClrInvalid;
+    }
+    return FramePixel(*streams_->streams[monitor]->frame, x, y);
+}
+
 } // namespace screen::cast

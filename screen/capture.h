@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace screen::cast {
@@ -40,6 +41,11 @@ public:
     // own place it is the pixel under the pointer's hotspot, which on a scaled monitor is one of
     // several frame pixels in that place.
     TColor Pixel(int x, int y) const;
+
+    // One monitor's frames in their own pixels, for a caller that places the pointer by them:
+    // their size (0 × 0 before it is known), and one pixel of the newest.
+    std::pair<int, int> FrameSize(std::size_t monitor) const;
+    TColor MonitorPixel(std::size_t monitor, int x, int y) const;
 
     struct Streams;
 

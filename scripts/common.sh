@@ -170,11 +170,18 @@ stop_session() {
 # A headless GNOME session of its own: a runtime folder and session bus, PipeWire with
 # WirePlumber, mutter with XWayland on virtual monitors of the sizes given (one of 1280x1024 where
 # none is; mutter puts each right of the one before), and the desktop portal, which the bus
-# starts when it is first asked. Sets WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's) and
-# the session's variables; stop_gnome stops every process on the bus, by its id.
+# starts when it is first asked. With --scalable first, mutter also offers its logical layout
+# mode, in which monitors take fractional scales (an experimental feature in mutter 43, read
+# from settings of the session's own). Sets WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's)
+# and the session's variables; stop_gnome stops every process on the bus, by its id.
 gnome_runtime=
 gnome_pids=()
 start_gnome() {
+    local scalable=
+    if [ "${1:-}" = --scalable ]; then
+        scalable=1
+        shift
+    fi
     local monitors=() size
     for size in "${@:-1280x1024}"; do
         monitors+=(--virtual-monitor "$size")
@@ -197,8 +204,15 @@ start_gnome() {
     wait_for_file "$gnome_runtime/pipewire-0" || return 1
     wireplumber >"$gnome_runtime/wireplumber.log" 2>&1 &
     gnome_pids+=($!)
-    MUTTER_DEBUG=${HORONE_MUTTER_DEBUG:-} mutter --headless --wayland "${monitors[@]}" \
-        --wayland-display horone-wayland >"$gnome_runtime/mutter.log" 2>&1 &
+    local settings=()
+    if [ -n "$scalable" ]; then
+        mkdir -p "$gnome_runtime/config/glib-2.0/settings"
+        printf '[org/gnome/mutter]\nexperimental-features=[%s]\n' "'scale-monitor-framebuffer'" \
+            >"$gnome_runtime/config/glib-2.0/settings/keyfile"
+        settings=(GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$gnome_runtime/config")
+    fi
+    env "${settings[@]}" MUTTER_DEBUG="${HORONE_MUTTER_DEBUG:-}" mutter --headless --wayland \
+        "${monitors[@]}" --wayland-display horone-wayland >"$gnome_runtime/mutter.log" 2>&1 &
     gnome_pids+=($!)
     wait_for_file "$gnome_runtime/horone-wayland" || return 1
     local tries number=

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -307,6 +308,14 @@ const std::vector<screen::cast::Monitor>& Desk::Monitors() const {
     return session_->monitors;
 }
 
+int Desk::FrameWidth() const {
+    return session_->capture->FrameSize(0).first;
+}
+
+int Desk::FrameHeight() const {
+    return session_->capture->FrameSize(0).second;
+}
+
 int Desk::Width() const {
     return session_->monitors.front().width;
 }
@@ -331,10 +340,34 @@ bool Desk::Save(const std::string& path) const {
 }
 
 void Desk::MoveTo(int x, int y) {
+    // The monitor that holds the place, or the primary one; its stream counts in its frames'
+    // pixels, which a scaled monitor has more of than its size in the layout.
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < session_->monitors.size(); ++i) {
+        const screen::cast::Monitor& m = session_->monitors[i];
+        if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) {
+            index = i;
+            break;
+        }
+    }
+    const screen::cast::Monitor& m = session_->monitors[index];
+    auto [frameWidth, frameHeight] = session_->capture->FrameSize(index);
+    double scaleX = frameWidth > 0 ? static_cast<double>(frameWidth) / m.width : 1.0;
+    double scaleY = frameHeight > 0 ? static_cast<double>(frameHeight) / m.height : 1.0;
+    moveInStream(index, (x - m.x) * scaleX, (y - m.y) * scaleY);
+}
+
+void Desk::MoveToFramePixel(std::size_t monitor, int x, int y) {
+    moveInStream(monitor, x, y);
+}
+
+TColor Desk::FramePixel(std::size_t monitor, int x, int y) const {
+    return session_->capture->MonitorPixel(monitor, x, y);
+}
+
+void Desk::moveInStream(std::size_t monitor, double x, double y) {
     session_->notify("NotifyPointerMotionAbsolute",
-                     g_variant_new("(sdd)", session_->streams.front().c_str(),
-                                   static_cast<double>(x - session_->monitors.front().x),
-                                   static_cast<double>(y - session_->monitors.front().y)));
+                     g_variant_new("(sdd)", session_->streams[monitor].c_str(), x, y));
 }
 
 void Desk::Click(int x, int y) {
@@ -500,7 +533,100 @@ std::string commandOf(pid_t pid) {
     return command;
 }
 
+// One configuration of the primary monitor: the offered scale nearest to the one asked for,
+// and the layout mode; the scale set, or 0 with why set.
+double applyScale(double scale, bool logical, std::string* why) {
+    constexpr const char* name = "org.gnome.Mutter.DisplayConfig";
+    constexpr const char* path = "/org/gnome/Mutter/DisplayConfig";
+    GError* failure = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+    if (bus == nullptr) {
+        *why = failure->message;
+        g_error_free(failure);
+        return 0;
+    }
+    GVariant* state = call(bus, name, path, name, "GetCurrentState", nullptr, why);
+    if (state == nullptr) {
+        g_object_unref(bus);
+        return 0;
+    }
+    guint32 serial = 0;
+    g_variant_get_child(state, 0, "u", &serial);
+    // The first monitor, its current mode, and the offered scale nearest to the one asked for.
+    GVariant* monitors = g_variant_get_child_value(state, 1);
+    GVariant* monitor =
+        g_variant_n_children(monitors) > 0 ? g_variant_get_child_value(monitors, 0) : nullptr;
+    std::string connector;
+    std::string mode;
+    double chosen = 0;
+    if (monitor != nullptr) {
+        const char* text = nullptr;
+        g_variant_get_child(monitor, 0, "(&s&s&s&s)", &text, nullptr, nullptr, nullptr);
+        connector = text;
+        GVariant* modes = g_variant_get_child_value(monitor, 1);
+        GVariantIter iter;
+        g_variant_iter_init(&iter, modes);
+        while (GVariant* entry = g_variant_iter_next_value(&iter)) {
+            GVariant* properties = g_variant_get_child_value(entry, 6);
+            gboolean current = FALSE;
+            if (g_variant_lookup(properties, "is-current", "b", &current) && current) {
+                const char* id = nullptr;
+                g_variant_get_child(entry, 0, "&s", &id);
+                mode = id;
+                GVariant* scales = g_variant_get_child_value(entry, 5);
+                for (std::size_t i = 0; i < g_variant_n_children(scales); ++i) {
+                    double offered = 0;
+                    g_variant_get_child(scales, i, "d", &offered);
+                    if (chosen == 0 || std::abs(offered - scale) < std::abs(chosen - scale)) {
+                        chosen = offered;
+                    }
+                }
+                g_variant_unref(scales);
+            }
+            g_variant_unref(properties);
+            g_variant_unref(entry);
+        }
+        g_variant_unref(modes);
+        g_variant_unref(monitor);
+    }
+    g_variant_unref(monitors);
+    g_variant_unref(state);
+    if (mode.empty() || std::abs(chosen - scale) > 0.01) {
+        *why = "mutter offers no scale near " + std::to_string(scale);
+        g_object_unref(bus);
+        return 0;
+    }
+    GVariantBuilder layout;
+    g_variant_builder_init(&layout, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
+    g_variant_builder_add_parsed(&layout, "(0, 0, %d, uint32 0, true, [(%s, %s, @a{sv} {})])",
+                                 chosen, connector.c_str(), mode.c_str());
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+    // Mutter's layout modes: 1 logical, 2 physical.
+    g_variant_builder_add(&properties, "{sv}", "layout-mode",
+                          g_variant_new_uint32(logical ? 1 : 2));
+    // Method 1: for this session only.
+    GVariant* applied =
+        call(bus, name, path, name, "ApplyMonitorsConfig",
+             g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", serial, 1u, &layout, &properties), why);
+    g_object_unref(bus);
+    if (applied == nullptr) {
+        return 0;
+    }
+    g_variant_unref(applied);
+    return chosen;
+}
+
 } // namespace
+
+double Desk::ApplyScale(double scale, bool logical, std::string* why) {
+    double set = applyScale(scale, logical, why);
+    // Fractional scales are offered in the logical layout mode only: that mode first.
+    if (set == 0 && logical && applyScale(1, true, why) != 0) {
+        set = applyScale(scale, logical, why);
+    }
+    return set;
+}
 
 bool Desk::StopSessionManager() {
     bool stopped = false;

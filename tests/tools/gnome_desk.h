@@ -38,13 +38,20 @@ public:
     TColor Pixel(int x, int y) const;
     // The desktop's monitors in its layout, the primary one first.
     const std::vector<screen::cast::Monitor>& Monitors() const;
-    // The primary monitor's size; the portal's dialog opens there.
+    // The primary monitor's size in the layout, and of its frames; the portal's dialog opens
+    // there.
     int Width() const;
     int Height() const;
+    int FrameWidth() const;
+    int FrameHeight() const;
     // The primary monitor as a PNG file, for a failing test's record.
     bool Save(const std::string& path) const;
 
     void MoveTo(int x, int y);
+    // Puts the pointer's hotspot on a pixel of a monitor's frame, and reads one there: on a
+    // scaled monitor, one of the several that a place of the layout covers.
+    void MoveToFramePixel(std::size_t monitor, int x, int y);
+    TColor FramePixel(std::size_t monitor, int x, int y) const;
     void Click(int x, int y);
     // Keys by X keysym: pressed, released, or both.
     void Key(std::uint32_t keysym, bool pressed);
@@ -60,6 +67,12 @@ public:
     // The bus starts the service again when it is next asked for.
     bool EndPortalSharing();
 
+    // Sets the primary monitor's scale (the nearest that mutter offers) and the layout mode:
+    // logical, where the layout counts in logical pixels and a scaled monitor's frames have more
+    // pixels than its size there, or physical. Returns the scale set, 0 with why set where mutter
+    // refuses. The desk's own streams still have the monitors' old sizes: open a new desk.
+    static double ApplyScale(double scale, bool logical, std::string* why);
+
     // Stops the desktop's PipeWire session manager (WirePlumber), which unlinks every stream
     // without an error, and starts it again, as a person restarting it would. The new one lives
     // on the session's bus, which ends it with the session.
@@ -73,6 +86,7 @@ public:
 
 private:
     Desk() = default;
+    void moveInStream(std::size_t monitor, double x, double y);
     std::unique_ptr<Session> session_;
 };
 

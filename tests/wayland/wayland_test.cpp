@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -461,5 +462,154 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
     EXPECT_NE(said[0].find("not shared"), std::string::npos) << said[0];
     EXPECT_TRUE(program_->Running());
 }
+
+// A 2560 × 1600 monitor at scale 2 and 1.5, in either of mutter's layout modes, under a window
+// whose every device pixel differs from its neighbours: each place must read the pixel under the
+// pointer's hotspot, whichever of the frame pixels of a layout place that is. ./test runs these
+// in a GNOME session of such a monitor, with the logical mode offered; elsewhere they are
+// skipped.
+struct Scaling {
+    const char* name;
+    double scale;
+    bool logical;
+};
+
+class WaylandScaled : public Wayland, public testing::WithParamInterface<Scaling> {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        // Unscaled pixels to begin with: the checkerboard shows as it is drawn. A monitor that
+        // can't be scaled by 2 is not this session's.
+        if (gnome::Desk::ApplyScale(2, false, &error) == 0) {
+            return;
+        }
+        gnome::Desk::WaitFor(
+            [&error] {
+                desk_ = gnome::Desk::Open(&error).release();
+                return desk_ != nullptr;
+            },
+            10s);
+        ASSERT_NE(desk_, nullptr) << "the Wayland tests need a GNOME session: " << error;
+        if (desk_->FrameWidth() != 2560) {
+            return;
+        }
+        checkers_ =
+            new xsession::Program({"/usr/bin/python3", HORONE_CHECKERS},
+                                  {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
+                                                              std::getenv("XDG_RUNTIME_DIR")});
+        // As with the stripes, a pointer that moves a little makes mutter draw the window.
+        int nudge = 0;
+        bool shown = gnome::Desk::WaitFor(
+            [&nudge] {
+                desk_->MoveTo(100 + ++nudge % 2, 700);
+                return desk_->FramePixel(0, 201, 200) == green;
+            },
+            20s);
+        if (!shown) {
+            desk_->Save("wayland-scaled-setup.png");
+        }
+        ASSERT_TRUE(shown) << "the checkerboard did not appear";
+    }
+
+    static void TearDownTestSuite() {
+        delete checkers_;
+        checkers_ = nullptr;
+        Wayland::TearDownTestSuite();
+    }
+
+    void SetUp() override {
+        if (desk_ == nullptr || checkers_ == nullptr) {
+            GTEST_SKIP() << "no 2560 x 1600 monitor";
+        }
+        std::string why;
+        double scale = gnome::Desk::ApplyScale(GetParam().scale, GetParam().logical, &why);
+        if (scale == 0 && GetParam().logical) {
+            GTEST_SKIP() << "mutter offers no logical layout here: " << why;
+        }
+        ASSERT_NE(scale, 0) << why;
+        // A new desk, whose streams have the monitor's new size, once mutter has settled on it.
+        delete desk_;
+        desk_ = nullptr;
+        gnome::Desk::WaitFor(
+            [&why] {
+                desk_ = gnome::Desk::Open(&why).release();
+                return desk_ != nullptr;
+            },
+            10s);
+        ASSERT_NE(desk_, nullptr) << why;
+        const screen::cast::Monitor& monitor = desk_->Monitors().front();
+        ASSERT_EQ(monitor.width,
+                  GetParam().logical ? static_cast<int>(std::lround(2560 / scale)) : 2560);
+        // Drawn anew at the new scale: where the window's pixels are the device's, the four of
+        // a tile; where the desktop scales them (1.5), only something.
+        ASSERT_TRUE(gnome::Desk::WaitFor(
+            [this] {
+                return GetParam().scale == 2 ? desk_->FramePixel(0, 201, 201) == yellow
+                                             : desk_->FramePixel(0, 201, 201) != -1;
+            },
+            10s));
+        Wayland::SetUp();
+    }
+
+    // Where the program puts a frame pixel in the layout: the layout place that holds it.
+    static std::string placeOf(int x, int y) {
+        const screen::cast::Monitor& m = desk_->Monitors().front();
+        return "X-" + std::to_string(x * m.width / desk_->FrameWidth()) + ":Y-" +
+               std::to_string(y * m.height / desk_->FrameHeight()) + " : ";
+    }
+
+    // Points the hotspot at a frame pixel and holds Ctrl there; the list's lines, copied.
+    std::vector<std::string> captureAtFramePixel(int x, int y) {
+        clickClient(90, 162);
+        desk_->MoveToFramePixel(0, x, y);
+        pause(200ms);
+        hold(XK_Control_R, 150ms);
+        return copyList();
+    }
+
+    static constexpr TColor green = RgbColor(0, 255, 0);
+    static constexpr TColor yellow = RgbColor(255, 255, 0);
+    static xsession::Program* checkers_;
+};
+
+xsession::Program* WaylandScaled::checkers_ = nullptr;
+
+TEST_P(WaylandScaled, EachPlaceReadsThePixelUnderTheHotspot) {
+    start();
+    answer(gnome::Answer::AllowWithPointer);
+    // The $BGR form, which tells every colour here from an unreadable pixel's.
+    clickClient(122, 180);
+    auto expected = [](int x, int y) {
+        return placeOf(x, y) + ColorBgrText(desk_->FramePixel(0, x, y));
+    };
+    ASSERT_TRUE(xsession::WaitFor(
+        [&] {
+            std::vector<std::string> captured = captureAtFramePixel(401, 401);
+            return !captured.empty() && captured.back() == expected(401, 401);
+        },
+        10s))
+        << program_->Stderr();
+    // Every corner of a two-by-two tile, in two places.
+    for (TPoint at : {TPoint{400, 400}, TPoint{401, 400}, TPoint{400, 401}, TPoint{401, 401},
+                      TPoint{2000, 1300}, TPoint{2001, 1300}, TPoint{2000, 1301},
+                      TPoint{2001, 1301}, TPoint{1603, 203}}) {
+        std::vector<std::string> captured = captureAtFramePixel(at.X, at.Y);
+        ASSERT_FALSE(captured.empty()) << at.X << "," << at.Y;
+        for (const std::string& line : captured) {
+            EXPECT_EQ(line, expected(at.X, at.Y)) << at.X << "," << at.Y;
+        }
+    }
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
+const Scaling scalings[] = {
+    {"PhysicalLayoutScale2", 2.0, false},
+    {"LogicalLayoutScale2", 2.0, true},
+    {"LogicalLayoutScale1_5", 1.5, true},
+};
+INSTANTIATE_TEST_SUITE_P(Scalings, WaylandScaled, testing::ValuesIn(scalings),
+                         [](const testing::TestParamInfo<Scaling>& row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
