@@ -4,12 +4,13 @@
 namespace screen::cast {
 namespace {
 
-// value × to / from, for a value inside [0, from); unchanged while from is not known.
-int rescale(int value, int from, int to) {
+// value × to / from, rounded down or up, for a value inside [0, from); unchanged while from is
+// not known.
+int rescale(int value, int from, int to, bool up = false) {
     if (from <= 0 || to <= 0 || from == to) {
         return value;
     }
-    return static_cast<int>(std::int64_t{value} * to / from);
+    return static_cast<int>((std::int64_t{value} * to + (up ? from - 1 : 0)) / from);
 }
 
 } // namespace
@@ -72,8 +73,10 @@ std::optional<FramePlace> LayoutToFrame(const Monitor& monitor, std::size_t stre
     if (dx < 0 || dy < 0 || dx >= monitor.width || dy >= monitor.height) {
         return std::nullopt;
     }
-    return FramePlace{stream, rescale(static_cast<int>(dx), monitor.width, frameWidth),
-                      rescale(static_cast<int>(dy), monitor.height, frameHeight)};
+    // Up: the first frame pixel that the layout place holds, where a fractional scale gives
+    // places of two and of one frame pixel.
+    return FramePlace{stream, rescale(static_cast<int>(dx), monitor.width, frameWidth, true),
+                      rescale(static_cast<int>(dy), monitor.height, frameHeight, true)};
 }
 
 } // namespace screen::cast

@@ -67,7 +67,8 @@ private:
 };
 
 // From a frame's pixels to the layout's and back: a scaled monitor's frame may have more pixels
-// than its size in the layout. Each layout pixel maps to the frame pixel at its top-left.
+// than its size in the layout. A frame pixel is in the layout place that holds its top-left
+// corner; a layout place maps to the first frame pixel it holds.
 TPoint FrameToLayout(const Monitor& monitor, int frameWidth, int frameHeight, FramePlace place);
 // The frame pixel of a layout point; nothing outside the monitor.
 std::optional<FramePlace> LayoutToFrame(const Monitor& monitor, std::size_t stream, int frameWidth,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,19 +153,18 @@ TEST(Layout, ScaledFramesMapOntoTheLayout) {
          {0, 2559, 1599},
          {-1, -1}},
     };
+    auto pair = [](TPoint p) {
+        return std::pair(p.X, p.Y);
+    };
     for (const Row& row : rows) {
-        EXPECT_EQ(FrameToLayout(row.monitor, row.frameWidth, row.frameHeight, row.frame).X,
-                  row.layout.X)
-            << row.what;
-        EXPECT_EQ(FrameToLayout(row.monitor, row.frameWidth, row.frameHeight, row.frame).Y,
-                  row.layout.Y)
-            << row.what;
-        // Back to the frame: the top-left pixel of the layout place.
+        TPoint layout = FrameToLayout(row.monitor, row.frameWidth, row.frameHeight, row.frame);
+        EXPECT_EQ(pair(layout), pair(row.layout)) << row.what;
+        // Back to the frame: the top-left pixel of the layout place, which holds the frame pixel.
         std::optional<FramePlace> back = LayoutToFrame(row.monitor, 0, row.frameWidth,
                                                        row.frameHeight, row.layout.X, row.layout.Y);
         ASSERT_TRUE(back) << row.what;
-        EXPECT_EQ(FrameToLayout(row.monitor, row.frameWidth, row.frameHeight, *back).X,
-                  row.layout.X)
+        EXPECT_EQ(pair(FrameToLayout(row.monitor, row.frameWidth, row.frameHeight, *back)),
+                  pair(row.layout))
             << row.what;
         EXPECT_LE(back->x, row.frame.x) << row.what;
         EXPECT_LE(back->y, row.frame.y) << row.what;
