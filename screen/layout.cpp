@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "layout.h"
 
+#include <algorithm>
+
 namespace screen::cast {
 namespace {
 
@@ -33,32 +35,30 @@ void PointerReports::Add(std::size_t stream, const CursorReport& report, int fra
     }
 }
 
-PointerReports::Where PointerReports::Now() const {
-    bool any = false;
-    const Latest* newest = nullptr;
-    for (const Latest& latest : streams_) {
-        any = any || latest.reported;
-        if (latest.onSince > 0 && (newest == nullptr || latest.onSince > newest->onSince)) {
-            newest = &latest;
+std::optional<std::size_t> PointerReports::newest() const {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        if (streams_[i].onSince > 0 && (!found || streams_[i].onSince > streams_[*found].onSince)) {
+            found = i;
         }
     }
-    if (!any) {
+    return found;
+}
+
+PointerReports::Where PointerReports::Now() const {
+    if (std::ranges::none_of(streams_, &Latest::reported)) {
         return Where::NotYet;
     }
-    return newest != nullptr && newest->on ? Where::Shared : Where::Elsewhere;
+    std::optional<std::size_t> stream = newest();
+    return stream && streams_[*stream].on ? Where::Shared : Where::Elsewhere;
 }
 
 std::optional<FramePlace> PointerReports::Hotspot() const {
-    if (Now() != Where::Shared) {
+    std::optional<std::size_t> stream = newest();
+    if (!stream || !streams_[*stream].on) {
         return std::nullopt;
     }
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < streams_.size(); ++i) {
-        if (streams_[i].onSince > streams_[best].onSince) {
-            best = i;
-        }
-    }
-    return FramePlace{best, streams_[best].x, streams_[best].y};
+    return FramePlace{*stream, streams_[*stream].x, streams_[*stream].y};
 }
 
 TPoint FrameToLayout(const Monitor& monitor, int frameWidth, int frameHeight, FramePlace place) {

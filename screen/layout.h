@@ -62,6 +62,9 @@ private:
         int x = 0;
         int y = 0;
     };
+    // The stream that reported the pointer on its monitor most recently.
+    std::optional<std::size_t> newest() const;
+
     std::vector<Latest> streams_;
     std::uint64_t count_ = 0;
 };

@@ -374,23 +374,15 @@ std::optional<TPoint> Pointer() {
     cast::PointerReports::Where where = capture->Pointer(&at);
     if (where != cast::PointerReports::Where::Elsewhere) {
         elsewhereSince.reset();
+        return where == cast::PointerReports::Where::Shared ? std::optional(at) : std::nullopt;
     }
-    switch (where) {
-    case cast::PointerReports::Where::Shared:
-        return at;
-    case cast::PointerReports::Where::Elsewhere:
-        if (!elsewhereSince) {
-            elsewhereSince = std::chrono::steady_clock::now();
-        }
-        if (std::chrono::steady_clock::now() - *elsewhereSince >= elsewhereFor &&
-            !elsewhereSaid.exchange(true)) {
-            say("the pointer is on a monitor that is not shared: the window keeps the last place "
-                "it could read; choose every monitor in the desktop's sharing dialog to read "
-                "them all");
-        }
-        return std::nullopt;
-    case cast::PointerReports::Where::NotYet:
-        break;
+    if (!elsewhereSince) {
+        elsewhereSince = std::chrono::steady_clock::now();
+    }
+    if (std::chrono::steady_clock::now() - *elsewhereSince >= elsewhereFor &&
+        !elsewhereSaid.exchange(true)) {
+        say("the pointer is on a monitor that is not shared: the window keeps the last place it "
+            "could read; choose every monitor in the desktop's sharing dialog to read them all");
     }
     return std::nullopt;
 }

@@ -205,8 +205,8 @@ std::optional<unsigned long> readPixel(Display* display, Drawable drawable, int 
 // rootless XWayland keeps per window. Nothing where no window that shows pixels is there.
 TColor windowPixel(Connection& c, int rootX, int rootY) {
     Window window = c.root();
-    int x = rootX;
-    int y = rootY;
+    int x = 0;
+    int y = 0;
     for (;;) {
         Window child = 0;
         int childX = 0;

@@ -95,6 +95,21 @@ int pipewireSocket() {
     return fd;
 }
 
+// The process behind a name on the bus; 0 where nobody has it.
+pid_t processOf(GDBusConnection* bus, const char* name) {
+    std::string ignored;
+    GVariant* reply =
+        call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+             "GetConnectionUnixProcessID", g_variant_new("(s)", name), &ignored);
+    if (reply == nullptr) {
+        return 0;
+    }
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return static_cast<pid_t>(pid);
+}
+
 // The connectors of the desktop's monitors, the primary one first; none, with error set, where
 // mutter does not say.
 std::vector<std::string> monitorConnectors(GDBusConnection* bus, std::string* error) {
@@ -105,20 +120,21 @@ std::vector<std::string> monitorConnectors(GDBusConnection* bus, std::string* er
         return connectors;
     }
     GVariant* logical = g_variant_get_child_value(reply, 2);
-    // Each logical monitor: x, y, scale, transform, primary, its monitors' specs, properties.
+    // Each logical monitor: x, y, scale, transform, primary, the monitors it shows (connector,
+    // vendor, product, serial), properties.
     GVariantIter iter;
     g_variant_iter_init(&iter, logical);
     while (GVariant* entry = g_variant_iter_next_value(&iter)) {
         gboolean primary = FALSE;
         g_variant_get_child(entry, 4, "b", &primary);
-        GVariant* specs = g_variant_get_child_value(entry, 5);
+        GVariant* shown = g_variant_get_child_value(entry, 5);
         GVariantIter inner;
-        g_variant_iter_init(&inner, specs);
+        g_variant_iter_init(&inner, shown);
         const char* connector = nullptr;
         while (g_variant_iter_next(&inner, "(&s&s&s&s)", &connector, nullptr, nullptr, nullptr)) {
             connectors.insert(primary ? connectors.begin() : connectors.end(), connector);
         }
-        g_variant_unref(specs);
+        g_variant_unref(shown);
         g_variant_unref(entry);
     }
     g_variant_unref(logical);
@@ -480,18 +496,8 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
 }
 
 bool Desk::EndPortalSharing() {
-    std::string ignored;
-    GVariant* reply =
-        call(session_->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-             "GetConnectionUnixProcessID",
-             g_variant_new("(s)", "org.freedesktop.impl.portal.desktop.gnome"), &ignored);
-    if (reply == nullptr) {
-        return false;
-    }
-    guint32 pid = 0;
-    g_variant_get(reply, "(u)", &pid);
-    g_variant_unref(reply);
-    return pid > 0 && kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    pid_t pid = processOf(session_->bus, "org.freedesktop.impl.portal.desktop.gnome");
+    return pid > 0 && kill(pid, SIGTERM) == 0;
 }
 
 namespace {
@@ -512,13 +518,8 @@ std::vector<pid_t> busPeers(GDBusConnection* bus) {
         if (name[0] != ':') {
             continue;
         }
-        if (GVariant* pid =
-                call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                     "GetConnectionUnixProcessID", g_variant_new("(s)", name), &ignored)) {
-            guint32 value = 0;
-            g_variant_get(pid, "(u)", &value);
-            g_variant_unref(pid);
-            pids.push_back(static_cast<pid_t>(value));
+        if (pid_t pid = processOf(bus, name); pid > 0) {
+            pids.push_back(pid);
         }
     }
     g_variant_iter_free(names);
