@@ -29,8 +29,9 @@ constexpr std::uint32_t framesPerSecond = 20;
 
 // What the watch over the streams allows, checked once a second on PipeWire's thread: a round
 // trip to PipeWire, a stream that was unlinked coming back (the session manager restarting),
-// and the first frame once the pointer has been reported. A still screen sends no frames, but
-// every stream brings one at its start.
+// and the first frame once the pointer has been reported. A still screen sends no frames, and
+// a stream may start without one, but the desktop's sharing dialog or notice changes the screen
+// as the sharing starts.
 using Clock = std::chrono::steady_clock;
 constexpr auto watchEvery = std::chrono::seconds(1);
 constexpr auto answerWithin = std::chrono::seconds(3);

@@ -182,9 +182,10 @@ start_gnome() {
         scalable=1
         shift
     fi
-    local monitors=() size
+    local monitors=() size count=0
     for size in "${@:-1280x1024}"; do
         monitors+=(--virtual-monitor "$size")
+        count=$((count + 1))
     done
     # Mutter starts XWayland only where the X sockets' folder is writable by all, as X servers
     # make it; made by mutter itself, under a umask, it would not be.
@@ -225,6 +226,15 @@ start_gnome() {
         echo "mutter did not start XWayland" >&2
         return 1
     fi
+    # Every monitor in mutter's layout before a test counts them: each connector is named
+    # twice, as a monitor and in its logical monitor.
+    for tries in $(seq 100); do
+        [ "$(gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+            --object-path /org/gnome/Mutter/DisplayConfig \
+            --method org.gnome.Mutter.DisplayConfig.GetCurrentState 2>/dev/null |
+            grep -o "'Meta-[0-9]*'" | wc -l)" -ge $((2 * count)) ] && break
+        sleep 0.1
+    done
     export WAYLAND_DISPLAY=horone-wayland DISPLAY=":$number"
     XAUTHORITY=$(ls "$gnome_runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
     export XAUTHORITY

@@ -287,10 +287,23 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
     if (!s.capture) {
         return nullptr;
     }
-    auto framed = [&s] {
-        return std::ranges::all_of(s.monitors, [&s](const screen::cast::Monitor& m) {
-            return s.capture->Pixel(m.x, m.y) != screen::ClrInvalid;
-        });
+    // A stream that starts while nothing changes on its monitor may wait for a change before
+    // its first frame: the pointer, which mutter draws into the monitor, moving by a pixel in a
+    // corner of each monitor without one is such a change.
+    int nudge = 0;
+    auto framed = [&s, &nudge] {
+        bool all = true;
+        ++nudge;
+        for (std::size_t i = 0; i < s.monitors.size(); ++i) {
+            const screen::cast::Monitor& m = s.monitors[i];
+            if (s.capture->Pixel(m.x, m.y) == screen::ClrInvalid) {
+                all = false;
+                s.notify("NotifyPointerMotionAbsolute",
+                         g_variant_new("(sdd)", s.streams[i].c_str(), m.width - 2.0 - nudge % 2,
+                                       m.height - 2.0));
+            }
+        }
+        return all;
     };
     if (!WaitFor(framed, std::chrono::seconds(10))) {
         *error = "mutter's stream sent no frame";
@@ -384,6 +397,19 @@ TColor Desk::FramePixel(std::size_t monitor, int x, int y) const {
 void Desk::moveInStream(std::size_t monitor, double x, double y) {
     session_->notify("NotifyPointerMotionAbsolute",
                      g_variant_new("(sdd)", session_->streams[monitor].c_str(), x, y));
+    // Until the desk's own stream has the pointer there: on a busy machine mutter reports a move
+    // late, to the program's streams as to this one, and a key pressed before it would act on
+    // the old place. At a fractional scale mutter may round the place by a pixel of the layout.
+    auto [frameWidth, frameHeight] = session_->capture->FrameSize(monitor);
+    TPoint there = screen::cast::FrameToLayout(
+        session_->monitors[monitor], frameWidth, frameHeight,
+        {monitor, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))});
+    WaitFor(
+        [this, there] {
+            std::optional<TPoint> at = Pointer();
+            return at && std::abs(at->X - there.X) <= 1 && std::abs(at->Y - there.Y) <= 1;
+        },
+        std::chrono::seconds(2));
 }
 
 void Desk::Click(int x, int y) {

@@ -35,10 +35,19 @@ constexpr TColor orange = RgbColor(255, 128, 0);
 
 class Wayland : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // What a suite found wrong before its tests, which fail on it: googletest skips every test
+    // of a suite whose own setup fails, and ctest counts a skipped test as no fault.
+    static std::string unready_;
+
+    static void SetUpTestSuite() { unready_ = prepare(); }
+
+    // The desk and the test window; why not, where they can't be had.
+    static std::string prepare() {
         std::string error;
         desk_ = gnome::Desk::Open(&error).release();
-        ASSERT_NE(desk_, nullptr) << "the Wayland tests need a GNOME session: " << error;
+        if (desk_ == nullptr) {
+            return "the Wayland tests need a GNOME session: " + error;
+        }
         // The desktop opens a window on the pointer's monitor: the primary one.
         desk_->MoveTo(100, 900);
         stripes_ = stripes({});
@@ -54,8 +63,9 @@ protected:
             20s);
         if (!shown) {
             desk_->Save("wayland-setup.png");
+            return "the test window did not appear";
         }
-        ASSERT_TRUE(shown) << "the test window did not appear";
+        return "";
     }
 
     // The test window, maximised, or with a monitor's number full screen there.
@@ -75,9 +85,7 @@ protected:
     }
 
     void SetUp() override {
-        if (desk_ == nullptr) {
-            GTEST_SKIP() << "no GNOME session";
-        }
+        ASSERT_EQ(unready_, "");
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr) << "no XWayland display";
         // Away from where the program's window and the dialog open.
@@ -90,7 +98,7 @@ protected:
             XCloseDisplay(display_);
         }
         // A dialog left open by a failed test would cover the next test's.
-        if (HasFailure()) {
+        if (HasFailure() && desk_ != nullptr) {
             desk_->Save(std::string("wayland-") +
                         testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
         }
@@ -219,6 +227,7 @@ protected:
 };
 
 gnome::Desk* Wayland::desk_ = nullptr;
+std::string Wayland::unready_;
 xsession::Program* Wayland::stripes_ = nullptr;
 
 TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
@@ -328,15 +337,22 @@ TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
 class WaylandMonitors : public Wayland {
 protected:
     static void SetUpTestSuite() {
-        Wayland::SetUpTestSuite();
-        if (desk_ == nullptr || desk_->Monitors().size() < 2) {
+        unready_ = prepare();
+        if (!unready_.empty() || desk_->Monitors().size() < 2) {
             return;
         }
         const screen::cast::Monitor& second = desk_->Monitors()[1];
         second_ = stripes({"1"});
-        ASSERT_TRUE(gnome::Desk::WaitFor(
-            [&second] { return desk_->Pixel(second.x + 10, second.y + 10) == green; }, 20s))
-            << "the second test window did not appear";
+        // Nudged there as on the first, for the same half-drawn opening.
+        int nudge = 0;
+        if (!gnome::Desk::WaitFor(
+                [&second, &nudge] {
+                    desk_->MoveTo(second.x + 100 + ++nudge % 2, second.y + 300);
+                    return desk_->Pixel(second.x + 10, second.y + 10) == green;
+                },
+                20s)) {
+            unready_ = "the second test window did not appear";
+        }
     }
 
     static void TearDownTestSuite() {
@@ -347,7 +363,7 @@ protected:
 
     void SetUp() override {
         Wayland::SetUp();
-        if (IsSkipped()) {
+        if (HasFatalFailure()) {
             return;
         }
         if (desk_->Monitors().size() < 2) {
@@ -395,7 +411,7 @@ TEST_F(WaylandMonitors, WithBothSharedEveryPlaceIsReadOnTheMonitorThatHoldsIt) {
     // Each capture starts from the program's window on the first monitor: two crossings each.
     for (std::size_t i = 0; i < std::size(onSecond); ++i) {
         for (TPoint at : {onSecond[i], onFirst[i % std::size(onFirst)]}) {
-            std::vector<std::string> captured = captureAt(at.X, at.Y, 150ms);
+            std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
             ASSERT_FALSE(captured.empty()) << at.X << "," << at.Y;
             for (const std::string& line : captured) {
                 EXPECT_EQ(line, placeAndColour(at.X, at.Y));
@@ -404,7 +420,7 @@ TEST_F(WaylandMonitors, WithBothSharedEveryPlaceIsReadOnTheMonitorThatHoldsIt) {
     }
     // Either side of the seam.
     for (TPoint at : {TPoint{1279, 200}, TPoint{1280, 200}}) {
-        std::vector<std::string> captured = captureAt(at.X, at.Y, 150ms);
+        std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
         ASSERT_FALSE(captured.empty()) << at.X;
         for (const std::string& line : captured) {
             EXPECT_EQ(line, placeAndColour(at.X, at.Y));
@@ -423,7 +439,7 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
         [&] {
             for (std::size_t m : {0u, 1u}) {
                 TPoint at = m == 0 ? onFirst[0] : onSecond[0];
-                std::vector<std::string> captured = captureAt(at.X, at.Y, 150ms);
+                std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
                 if (!captured.empty() && captured.back() == htmlAt(at.X, at.Y)) {
                     shared = m;
                     return true;
@@ -446,7 +462,7 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
             EXPECT_FALSE(line.starts_with(place(there.X, there.Y))) << line;
             EXPECT_TRUE(inShared(line)) << line;
         }
-        std::vector<std::string> captured = captureAt(here.X, here.Y, 150ms);
+        std::vector<std::string> captured = captureAt(here.X, here.Y, 350ms);
         ASSERT_FALSE(captured.empty());
         for (const std::string& line : captured) {
             EXPECT_EQ(line, placeAndColour(here.X, here.Y));
@@ -478,19 +494,25 @@ class WaylandScaled : public Wayland, public testing::WithParamInterface<Scaling
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        // Unscaled pixels to begin with: the checkerboard shows as it is drawn. A monitor that
-        // can't be scaled by 2 is not this session's.
-        if (gnome::Desk::ApplyScale(2, false, &error) == 0) {
-            return;
-        }
+        // Unscaled pixels to begin with: the checkerboard shows as it is drawn.
+        double scale = gnome::Desk::ApplyScale(2, false, &error);
+        std::string unopened;
         gnome::Desk::WaitFor(
-            [&error] {
-                desk_ = gnome::Desk::Open(&error).release();
+            [&unopened] {
+                desk_ = gnome::Desk::Open(&unopened).release();
                 return desk_ != nullptr;
             },
             10s);
-        ASSERT_NE(desk_, nullptr) << "the Wayland tests need a GNOME session: " << error;
+        if (desk_ == nullptr) {
+            unready_ = "the Wayland tests need a GNOME session: " + unopened;
+            return;
+        }
+        // A monitor of another size is not this session's: the tests are skipped.
         if (desk_->FrameWidth() != 2560) {
+            return;
+        }
+        if (scale == 0) {
+            unready_ = error;
             return;
         }
         checkers_ =
@@ -507,8 +529,8 @@ protected:
             20s);
         if (!shown) {
             desk_->Save("wayland-scaled-setup.png");
+            unready_ = "the checkerboard did not appear";
         }
-        ASSERT_TRUE(shown) << "the checkerboard did not appear";
     }
 
     static void TearDownTestSuite() {
@@ -518,7 +540,8 @@ protected:
     }
 
     void SetUp() override {
-        if (desk_ == nullptr || checkers_ == nullptr) {
+        ASSERT_EQ(unready_, "");
+        if (checkers_ == nullptr) {
             GTEST_SKIP() << "no 2560 x 1600 monitor";
         }
         std::string why;
@@ -563,7 +586,7 @@ protected:
         clickClient(90, 162);
         desk_->MoveToFramePixel(0, x, y);
         pause(200ms);
-        hold(XK_Control_R, 150ms);
+        hold(XK_Control_R, 350ms);
         return copyList();
     }
 
