@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "portal.h"
 
+#include "answers.h"
 #include "capture.h"
 
 #include <gio/gio.h>
@@ -66,14 +67,30 @@ constexpr auto elsewhereFor = std::chrono::milliseconds(500);
 std::optional<std::chrono::steady_clock::time_point> elsewhereSince;
 GDBusConnection* bus = nullptr;
 std::string sessionPath;
-// Kept to the program's end: the tick may be reading through it.
-cast::Capture* capture = nullptr;
+// Read by the tick alone, which lets it go once the sharing has ended, between two reads.
+std::atomic<cast::Capture*> capture{nullptr};
+
+// The session thread's, which waits there for the session's signals while it is live.
+std::atomic<GMainContext*> sessionContext{nullptr};
 
 // The one way out, from the session's thread or PipeWire's, said once.
-void end(const std::string& why) {
+void endSharing(const std::string& why) {
     if (state.exchange(State::Over) != State::Over) {
         fallBack(why);
+        if (GMainContext* context = sessionContext.load()) {
+            g_main_context_wakeup(context);
+        }
     }
+}
+
+// Steps that show nothing to the user answer in moments; the dialog of Start may take a person
+// minutes, and has no bound.
+constexpr guint quickAnswerSeconds = 10;
+// A call's own reply, Start's too, comes at once (its dialog answers through the Response).
+constexpr int quickCall = static_cast<int>(quickAnswerSeconds) * 1000;
+
+void onBusClosed(GDBusConnection*, gboolean, GError*, gpointer) {
+    endSharing("the session bus went away");
 }
 
 // One conversation with the portal, on the session's thread and its own main context.
@@ -96,7 +113,7 @@ public:
         GVariant* reply = g_dbus_connection_call_sync(
             bus_, desktopName, desktopPath, "org.freedesktop.DBus.Properties", "Get",
             g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-            -1, nullptr, error);
+            quickCall, nullptr, error);
         if (reply == nullptr) {
             return 0;
         }
@@ -107,31 +124,85 @@ public:
         return g_variant_is_of_type(boxed, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(boxed) : 0;
     }
 
-    // A new token for a request's handle, and the path that its Response will come from.
-    std::string token() { return "horone" + std::to_string(++tokens_); }
+    // Why a request gave no results: the portal's response code (1 for the user's refusal), and
+    // what went wrong besides, if anything.
+    struct Failure {
+        guint32 response = 2;
+        std::string detail;
+        std::string in(const std::string& what) const {
+            return detail.empty() ? what : what + " (" + detail + ")";
+        }
+    };
 
-    // Calls a method that answers through a Request object and waits for its Response; the
-    // results, or nothing with the response code (or an error) set.
-    Variant request(const char* interface, const char* method, GVariant* parameters,
-                    const std::string& token, guint32* response, GError** error) {
-        std::string path = std::string(desktopPath) + "/request/" + sender_ + "/" + token;
+    // Calls a method of the session (or, with no session, one that makes it), whose answer comes
+    // in a Request's Response, and waits for that up to the bound given; the results, or nothing
+    // with failure set.
+    Variant request(const char* interface, const char* method, const std::string* session,
+                    GVariantBuilder* options, bool parentWindow, std::optional<guint> bound,
+                    Failure* failure) {
+        std::string token = "horone" + std::to_string(++tokens_);
+        g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        GVariant* parameters = nullptr;
+        if (session == nullptr) {
+            parameters = g_variant_new("(a{sv})", options);
+        } else if (parentWindow) {
+            parameters = g_variant_new("(osa{sv})", session->c_str(), "", options);
+        } else {
+            parameters = g_variant_new("(oa{sv})", session->c_str(), options);
+        }
+        // Listened for before the call, so that no early answer is missed.
         Answer answer;
-        guint subscription = g_dbus_connection_signal_subscribe(
-            bus_, desktopName, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &answer, nullptr);
-        GVariant* handle = g_dbus_connection_call_sync(bus_, desktopName, desktopPath, interface,
-                                                       method, parameters, G_VARIANT_TYPE("(o)"),
-                                                       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error);
+        std::string path = std::string(desktopPath) + "/request/" + sender_ + "/" + token;
+        guint subscription = listen(path, &answer);
+        GError* rawError = nullptr;
+        GVariant* handle = g_dbus_connection_call_sync(
+            bus_, desktopName, desktopPath, interface, method, parameters, G_VARIANT_TYPE("(o)"),
+            G_DBUS_CALL_FLAGS_NONE, quickCall, nullptr, &rawError);
         if (handle == nullptr) {
+            Error error(rawError);
             g_dbus_connection_signal_unsubscribe(bus_, subscription);
+            failure->detail = error->message;
             return nullptr;
         }
+        // A portal older than handle tokens names the request elsewhere: its handle holds.
+        const char* named = nullptr;
+        g_variant_get(handle, "(&o)", &named);
+        if (path != named) {
+            g_dbus_connection_signal_unsubscribe(bus_, subscription);
+            subscription = listen(named, &answer);
+        }
         g_variant_unref(handle);
-        while (!answer.done) {
+        bool late = false;
+        GSource* timer = nullptr;
+        if (bound) {
+            timer = g_timeout_source_new_seconds(*bound);
+            g_source_set_callback(
+                timer,
+                [](gpointer data) {
+                    *static_cast<bool*>(data) = true;
+                    return G_SOURCE_REMOVE;
+                },
+                &late, nullptr);
+            g_source_attach(timer, context_);
+        }
+        while (!answer.done && !late && !g_dbus_connection_is_closed(bus_)) {
             g_main_context_iteration(context_, TRUE);
         }
+        if (timer != nullptr) {
+            g_source_destroy(timer);
+            g_source_unref(timer);
+        }
         g_dbus_connection_signal_unsubscribe(bus_, subscription);
-        *response = answer.response;
+        if (!answer.done) {
+            failure->detail = late ? "no answer within " + std::to_string(*bound) + " s"
+                                   : "the session bus went away";
+            return nullptr;
+        }
+        if (!answer.results) {
+            failure->detail = "an answer of another shape";
+            return nullptr;
+        }
+        failure->response = answer.response;
         return answer.response == 0 ? std::move(answer.results) : nullptr;
     }
 
@@ -142,13 +213,20 @@ private:
         Variant results;
     };
 
+    guint listen(const std::string& path, Answer* answer) {
+        return g_dbus_connection_signal_subscribe(
+            bus_, desktopName, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, onResponse, answer, nullptr);
+    }
+
     static void onResponse(GDBusConnection*, const char*, const char*, const char*, const char*,
                            GVariant* parameters, gpointer data) {
         auto* answer = static_cast<Answer*>(data);
-        GVariant* results = nullptr;
-        g_variant_get(parameters, "(u@a{sv})", &answer->response, &results);
-        answer->results.reset(results);
         answer->done = true;
+        if (std::optional<Response> response = ResponseOf(parameters)) {
+            answer->response = response->code;
+            answer->results.reset(response->results);
+        }
     }
 
     GDBusConnection* bus_;
@@ -157,51 +235,139 @@ private:
     int tokens_ = 0;
 };
 
-GVariant* optionsWith(const std::string& token, GVariantBuilder* more) {
-    g_variant_builder_add(more, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    return g_variant_builder_end(more);
-}
-
 void onSessionClosed(GDBusConnection*, const char*, const char*, const char*, const char*,
                      GVariant*, gpointer) {
-    end("the desktop stopped sharing the screen");
+    endSharing("the desktop stopped sharing the screen");
 }
 
-// The monitors of the Start answer's "streams", placed in the desktop's layout.
-std::vector<cast::Monitor> monitorsOf(GVariant* results) {
-    std::vector<cast::Monitor> monitors;
-    GVariant* streams = g_variant_lookup_value(results, "streams", G_VARIANT_TYPE("a(ua{sv})"));
-    if (streams == nullptr) {
-        return monitors;
+// What the portal offers: screen sharing that reports the pointer, and whether it can move it
+// (RemoteDesktop, whose session then holds the screen cast too).
+struct Offer {
+    bool remote = false;
+    const char* sessionInterface = screenCast;
+};
+
+std::optional<Offer> checkOffer(Conversation& portal) {
+    auto failed = [](const std::string& what, GError* raw) {
+        Error error(raw);
+        endSharing(raw ? what + " (" + raw->message + ")" : what);
+    };
+    GError* rawError = nullptr;
+    if (portal.property(screenCast, "version", &rawError) == 0) {
+        failed("the desktop portal offers no screen sharing", rawError);
+        return std::nullopt;
     }
-    Variant owned(streams);
-    GVariantIter iter;
-    g_variant_iter_init(&iter, streams);
-    guint32 node = 0;
-    GVariant* properties = nullptr;
-    while (g_variant_iter_next(&iter, "(u@a{sv})", &node, &properties)) {
-        Variant props(properties);
-        cast::Monitor m;
-        m.node = node;
-        gint32 a = 0;
-        gint32 b = 0;
-        if (g_variant_lookup(properties, "position", "(ii)", &a, &b)) {
-            m.x = a;
-            m.y = b;
-        }
-        if (g_variant_lookup(properties, "size", "(ii)", &a, &b)) {
-            m.width = a;
-            m.height = b;
-        }
-        if (m.width > 0 && m.height > 0) {
-            monitors.push_back(m);
-        }
+    guint32 cursorModes = portal.property(screenCast, "AvailableCursorModes", &rawError);
+    if ((cursorModes & cursorMetadata) == 0) {
+        failed("the desktop portal's screen sharing does not report the pointer", rawError);
+        return std::nullopt;
     }
-    return monitors;
+    guint32 devices = portal.property(remoteDesktop, "AvailableDeviceTypes", &rawError);
+    if (rawError != nullptr) {
+        g_error_free(rawError);
+    }
+    // Without RemoteDesktop the screen is still shared; only pointer moves are lost.
+    Offer offer;
+    offer.remote = (devices & devicePointer) != 0;
+    offer.sessionInterface = offer.remote ? remoteDesktop : screenCast;
+    return offer;
 }
 
-// The whole start, on the session's thread: every failure says why and leaves the X11
-// services in charge.
+std::optional<std::string> createSession(Conversation& portal, const Offer& offer) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string("horone"));
+    Conversation::Failure failure;
+    Variant created = portal.request(offer.sessionInterface, "CreateSession", nullptr, &options,
+                                     false, quickAnswerSeconds, &failure);
+    std::optional<std::string> session;
+    if (created) {
+        session = SessionHandleOf(created.get());
+        if (!session) {
+            failure.detail = "no session handle in its answer";
+        }
+    }
+    if (!session) {
+        endSharing(failure.in("the desktop portal refused a screen-sharing session"));
+    }
+    return session;
+}
+
+bool selectDevices(Conversation& portal, const std::string& session) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(devicePointer));
+    Conversation::Failure failure;
+    if (!portal.request(remoteDesktop, "SelectDevices", &session, &options, false,
+                        quickAnswerSeconds, &failure)) {
+        endSharing(failure.in("the desktop portal refused to share the pointer"));
+        return false;
+    }
+    return true;
+}
+
+bool selectSources(Conversation& portal, const std::string& session) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(sourceMonitor));
+    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
+    g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(cursorMetadata));
+    Conversation::Failure failure;
+    if (!portal.request(screenCast, "SelectSources", &session, &options, false, quickAnswerSeconds,
+                        &failure)) {
+        endSharing(failure.in("the desktop portal refused to share the monitors"));
+        return false;
+    }
+    return true;
+}
+
+// Here the portal asks the user.
+Variant start(Conversation& portal, const Offer& offer, const std::string& session) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    Conversation::Failure failure;
+    Variant started = portal.request(offer.sessionInterface, "Start", &session, &options, true,
+                                     std::nullopt, &failure);
+    if (!started) {
+        endSharing(failure.response == answerCancelled && failure.detail.empty()
+                       ? "screen sharing was not allowed"
+                       : failure.in("the desktop portal could not start screen sharing"));
+    }
+    return started;
+}
+
+// A connection to the PipeWire daemon that carries the session's streams; -1 where there is none.
+int openPipeWireRemote(const std::string& session) {
+    GUnixFDList* fds = nullptr;
+    GError* rawError = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        bus, desktopName, desktopPath, screenCast, "OpenPipeWireRemote",
+        g_variant_new("(oa{sv})", session.c_str(), nullptr), G_VARIANT_TYPE("(h)"),
+        G_DBUS_CALL_FLAGS_NONE, quickCall, nullptr, &fds, nullptr, &rawError);
+    if (reply == nullptr) {
+        Error error(rawError);
+        endSharing(std::string("the desktop portal gave no screen stream (") + error->message +
+                   ")");
+        return -1;
+    }
+    gint32 index = 0;
+    g_variant_get(reply, "(h)", &index);
+    g_variant_unref(reply);
+    int fd = -1;
+    if (fds != nullptr && index >= 0 && index < g_unix_fd_list_get_length(fds)) {
+        fd = g_unix_fd_list_get(fds, index, nullptr);
+    }
+    if (fds != nullptr) {
+        g_object_unref(fds);
+    }
+    if (fd < 0) {
+        endSharing("the desktop portal gave no screen stream");
+    }
+    return fd;
+}
+
+// The whole start, on the session's thread, in the protocol's steps: every failure says why and
+// leaves the X11 services in charge.
 void run() {
     // With no bus named and none in the runtime folder, GIO would launch a bus of its own for
     // the X display: a daemon that outlives the program, and no portal on it.
@@ -209,94 +375,35 @@ void run() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if ((address == nullptr || *address == '\0') &&
         (runtime == nullptr || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)) {
-        end("no session bus for the desktop portal");
+        endSharing("no session bus for the desktop portal");
         return;
     }
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
+    sessionContext = context;
     GError* rawError = nullptr;
     bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError);
     if (bus == nullptr) {
         Error error(rawError);
-        end(std::string("no session bus for the desktop portal (") + error->message + ")");
+        endSharing(std::string("no session bus for the desktop portal (") + error->message + ")");
         return;
     }
+    // GIO would end the whole program when the bus goes away; only the sharing ends with it.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_signal_connect(bus, "closed", G_CALLBACK(onBusClosed), nullptr);
     Conversation portal(bus, context);
-    auto failed = [](const std::string& what, GError* raw) {
-        Error error(raw);
-        end(raw ? what + " (" + raw->message + ")" : what);
-    };
-
-    guint32 castVersion = portal.property(screenCast, "version", &rawError);
-    if (castVersion == 0) {
-        failed("the desktop portal offers no screen sharing", rawError);
+    std::optional<Offer> offer = checkOffer(portal);
+    if (!offer) {
         return;
     }
-    guint32 cursorModes = portal.property(screenCast, "AvailableCursorModes", &rawError);
-    if ((cursorModes & cursorMetadata) == 0) {
-        failed("the desktop portal's screen sharing does not report the pointer", rawError);
+    std::optional<std::string> session = createSession(portal, *offer);
+    if (!session || (offer->remote && !selectDevices(portal, *session)) ||
+        !selectSources(portal, *session)) {
         return;
     }
-    GError* ignored = nullptr;
-    guint32 devices = portal.property(remoteDesktop, "AvailableDeviceTypes", &ignored);
-    if (ignored != nullptr) {
-        g_error_free(ignored);
-    }
-    // Without RemoteDesktop the screen is still shared; only pointer moves are lost.
-    bool remote = (devices & devicePointer) != 0;
-    const char* sessionInterface = remote ? remoteDesktop : screenCast;
-
-    guint32 response = 0;
-    GVariantBuilder options;
-    std::string token = portal.token();
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string("horone"));
-    Variant created = portal.request(sessionInterface, "CreateSession",
-                                     g_variant_new("(@a{sv})", optionsWith(token, &options)), token,
-                                     &response, &rawError);
-    const char* session = nullptr;
-    if (!created || !g_variant_lookup(created.get(), "session_handle", "&s", &session)) {
-        failed("the desktop portal refused a screen-sharing session", rawError);
-        return;
-    }
-    sessionPath = session;
-    if (remote) {
-        token = portal.token();
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(devicePointer));
-        Variant selected = portal.request(
-            remoteDesktop, "SelectDevices",
-            g_variant_new("(o@a{sv})", sessionPath.c_str(), optionsWith(token, &options)), token,
-            &response, &rawError);
-        if (!selected) {
-            failed("the desktop portal refused to share the pointer", rawError);
-            return;
-        }
-    }
-    token = portal.token();
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(sourceMonitor));
-    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
-    g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(cursorMetadata));
-    Variant sources = portal.request(
-        screenCast, "SelectSources",
-        g_variant_new("(o@a{sv})", sessionPath.c_str(), optionsWith(token, &options)), token,
-        &response, &rawError);
-    if (!sources) {
-        failed("the desktop portal refused to share the monitors", rawError);
-        return;
-    }
-    // Here the portal asks the user.
-    token = portal.token();
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    Variant started = portal.request(
-        sessionInterface, "Start",
-        g_variant_new("(os@a{sv})", sessionPath.c_str(), "", optionsWith(token, &options)), token,
-        &response, &rawError);
+    sessionPath = *session;
+    Variant started = start(portal, *offer, sessionPath);
     if (!started) {
-        failed(response == answerCancelled ? "screen sharing was not allowed"
-                                           : "the desktop portal could not start screen sharing",
-               rawError);
         return;
     }
     // Only now: a refusal closes the session too, and is already said.
@@ -305,43 +412,30 @@ void run() {
                                        onSessionClosed, nullptr, nullptr);
     guint32 granted = 0;
     g_variant_lookup(started.get(), "devices", "u", &granted);
-    std::vector<cast::Monitor> monitors = monitorsOf(started.get());
-    if (monitors.empty()) {
-        failed("the desktop portal shared no monitor", nullptr);
-        return;
-    }
-
-    GUnixFDList* fds = nullptr;
-    GVariant* remoteReply = g_dbus_connection_call_with_unix_fd_list_sync(
-        bus, desktopName, desktopPath, screenCast, "OpenPipeWireRemote",
-        g_variant_new("(oa{sv})", sessionPath.c_str(), nullptr), G_VARIANT_TYPE("(h)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &fds, nullptr, &rawError);
-    if (remoteReply == nullptr) {
-        failed("the desktop portal gave no screen stream", rawError);
-        return;
-    }
-    gint32 index = 0;
-    g_variant_get(remoteReply, "(h)", &index);
-    g_variant_unref(remoteReply);
-    int fd = g_unix_fd_list_get(fds, index, &rawError);
-    g_object_unref(fds);
-    if (fd < 0) {
-        failed("the desktop portal gave no screen stream", rawError);
-        return;
-    }
     std::string why;
-    std::unique_ptr<cast::Capture> opened = cast::Capture::Open(fd, monitors, end, say, &why);
+    std::vector<cast::Monitor> monitors = MonitorsOf(started.get(), &why);
+    if (monitors.empty()) {
+        endSharing(why);
+        return;
+    }
+    int fd = openPipeWireRemote(sessionPath);
+    if (fd < 0) {
+        return;
+    }
+    std::unique_ptr<cast::Capture> opened =
+        cast::Capture::Open(fd, monitors, endSharing, say, &why);
     if (!opened) {
-        failed(why, nullptr);
+        endSharing(why);
         return;
     }
     capture = opened.release();
-    pointerAllowed = remote && (granted & devicePointer) != 0;
+    pointerAllowed = offer->remote && (granted & devicePointer) != 0;
     State expected = State::Starting;
     state.compare_exchange_strong(expected, State::Live);
-    // The session's signals (Closed) come here for as long as the program runs.
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    g_main_loop_run(loop);
+    // The session's signals (Closed) come here until the sharing ends.
+    while (state != State::Over) {
+        g_main_context_iteration(context, TRUE);
+    }
 }
 
 } // namespace
@@ -363,7 +457,15 @@ void Start() {
 }
 
 bool Live() {
-    return state == State::Live;
+    if (state == State::Live) {
+        return true;
+    }
+    // Ended streams keep threads and descriptors; the tick's thread, which alone reads through
+    // them, lets them go.
+    if (state == State::Over) {
+        delete capture.exchange(nullptr);
+    }
+    return false;
 }
 
 std::optional<TPoint> Pointer() {
@@ -371,7 +473,7 @@ std::optional<TPoint> Pointer() {
         return std::nullopt;
     }
     TPoint at;
-    cast::PointerReports::Where where = capture->Pointer(&at);
+    cast::PointerReports::Where where = capture.load()->Pointer(&at);
     if (where != cast::PointerReports::Where::Elsewhere) {
         elsewhereSince.reset();
         return where == cast::PointerReports::Where::Shared ? std::optional(at) : std::nullopt;
@@ -388,7 +490,10 @@ std::optional<TPoint> Pointer() {
 }
 
 TColor Pixel(int x, int y) {
-    return Live() ? capture->Pixel(x, y) : ClrInvalid;
+    if (!Live()) {
+        return ClrInvalid;
+    }
+    return capture.load()->Pixel(x, y);
 }
 
 bool MovePointerBy(int dx, int dy) {

@@ -19,7 +19,8 @@ bool WaylandSession();
 // Starts the session once; returns at once.
 void Start();
 
-// True while the portal's streams serve the services.
+// True while the portal's streams serve the services. Only the tick's thread asks, and reads
+// through them: once they have ended it lets them go.
 bool Live();
 
 // The pointer and one pixel, in the desktop layout's coordinates; as capture.h has them.

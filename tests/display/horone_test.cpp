@@ -130,16 +130,7 @@ protected:
         return copied();
     }
     // What a copy put on the clipboard, once it is there.
-    std::string copied() {
-        std::string text;
-        xsession::WaitFor(
-            [&text] {
-                text = xsession::Clipboard();
-                return !text.empty();
-            },
-            2s);
-        return text;
-    }
+    std::string copied() { return xsession::CopiedText(2s); }
     std::string copyList() { return copyAll(60, 230); }
 
     Rgb swatch() { return xsession::ScreenPixel(display_, left_ + 36, top_ + 39); }

@@ -94,6 +94,17 @@ std::string Clipboard() {
     return text;
 }
 
+std::string CopiedText(std::chrono::milliseconds limit) {
+    std::string text;
+    WaitFor(
+        [&text] {
+            text = Clipboard();
+            return !text.empty();
+        },
+        limit);
+    return text;
+}
+
 Rgb ScreenPixel(Display* display, int x, int y) {
     return Screenshot(display, x, y, 1, 1).at(0, 0);
 }

@@ -32,6 +32,8 @@ void Click();
 
 // The clipboard's text as xclip reads it; empty while nothing owns the clipboard.
 std::string Clipboard();
+// What a copy puts on the clipboard, once it is there; empty where nothing came within the limit.
+std::string CopiedText(std::chrono::milliseconds limit);
 // Leaves the clipboard with no owner, so that what a copy puts there is told apart from what
 // was there before (Wine keeps the clipboard in a process of its own, beyond the program's
 // end, and takes a copy over a moment later).

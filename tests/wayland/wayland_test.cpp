@@ -140,13 +140,7 @@ protected:
         desk_->Tap(XK_a);
         desk_->Tap(XK_c);
         desk_->Key(XK_Control_L, false);
-        std::string text;
-        xsession::WaitFor(
-            [&text] {
-                text = xsession::Clipboard();
-                return !text.empty();
-            },
-            3s);
+        std::string text = xsession::CopiedText(3s);
         // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
         std::string ownPlace =
             "X-" + std::to_string(left_ + 60) + ":Y-" + std::to_string(top_ + 230) + " ";

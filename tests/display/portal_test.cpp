@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// The real program in a Wayland session whose desktop portal (a fake of the tests' own, on a
+// private session bus) answers badly, and whose bus goes away: each time the program says one
+// line of its own, keeps running, keeps reading the screen through X11, and leaves no thread or
+// descriptor behind. The window is on the test's X server, as under XWayland.
+#include <gtest/gtest.h>
+
+#include "tools/xsession.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void pause(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+std::size_t entries(const std::string& folder) {
+    std::size_t count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// A session bus of the test's own, with the fake portal on it answering as the case says.
+class PortalBus {
+public:
+    explicit PortalBus(const std::string& answers) {
+        char name[] = "/tmp/horone-portal-XXXXXX";
+        folder_ = mkdtemp(name);
+        address_ = "unix:path=" + folder_ + "/bus";
+        daemon_ = std::make_unique<xsession::Program>(std::vector<std::string>{
+            "dbus-daemon", "--session", "--nofork", "--address=" + address_});
+        xsession::WaitFor([this] {
+            struct stat info {};
+            return stat((folder_ + "/bus").c_str(), &info) == 0;
+        });
+        if (!answers.empty()) {
+            portal_ = std::make_unique<xsession::Program>(
+                std::vector<std::string>{"/usr/bin/python3", HORONE_FAKE_PORTAL, answers},
+                std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + address_});
+            ready_ = xsession::WaitFor(
+                [this] { return portal_->Stderr().find("ready") != std::string::npos; }, 10s);
+        } else {
+            ready_ = daemon_->Running();
+        }
+    }
+    ~PortalBus() {
+        portal_.reset();
+        daemon_.reset();
+        std::remove((folder_ + "/bus").c_str());
+        rmdir(folder_.c_str());
+    }
+
+    bool ready() const { return ready_; }
+    const std::string& address() const { return address_; }
+    // What the portal was asked, a method's name a line, after its "ready".
+    std::string asked() const { return portal_ ? portal_->Stderr() : ""; }
+    // The bus goes away as when the session's bus daemon dies.
+    void end() { daemon_.reset(); }
+
+private:
+    std::string folder_;
+    std::string address_;
+    std::unique_ptr<xsession::Program> daemon_;
+    std::unique_ptr<xsession::Program> portal_;
+    bool ready_ = false;
+};
+
+struct Footprint {
+    std::size_t threads = 0;
+    std::size_t descriptors = 0;
+};
+
+// The program as a person uses it, on the test's X server.
+class Use {
+public:
+    ~Use() {
+        program_.reset();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+
+    // Starts the program in a Wayland session on the bus, its window on the X server.
+    void start(const PortalBus& bus) {
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr) << "these tests need an X server in DISPLAY";
+        xsession::MoveTo(20, 20);
+        program_ = std::make_unique<xsession::Program>(
+            std::vector<std::string>{HORONE_PROGRAM},
+            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                     "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY"});
+        window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
+        ASSERT_NE(window_, 0u) << "the program's window did not appear";
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
+                              &child);
+    }
+
+    // The one line the program said, once it has said one and a second later still runs.
+    std::string saidOnce(std::chrono::milliseconds within) {
+        EXPECT_TRUE(xsession::WaitFor([this] { return !program_->Stderr().empty(); }, within))
+            << "nothing said";
+        pause(1s);
+        EXPECT_TRUE(program_->Running()) << program_->Stderr();
+        std::vector<std::string> lines = xsession::Lines(program_->Stderr());
+        EXPECT_EQ(lines.size(), 1u) << program_->Stderr();
+        return lines.empty() ? "" : lines.front();
+    }
+
+    // Still a working window: captures over the screen name where the pointer is.
+    void readsThroughX11() {
+        for (auto [x, y] : {std::pair{400, 500}, std::pair{431, 517}}) {
+            xsession::MoveTo(x, y);
+            pause(150ms);
+            xsession::HoldKey(display_, "Control_R", 250ms);
+            std::string place = "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " ";
+            std::vector<std::string> lines = copyList();
+            ASSERT_FALSE(lines.empty()) << place;
+            EXPECT_EQ(lines.front().rfind(place, 0), 0u) << lines.front();
+        }
+    }
+
+    std::vector<std::string> copyList() {
+        xsession::MoveTo(left_ + 60, top_ + 230);
+        xsession::Click();
+        pause(100ms);
+        xsession::ClearClipboard(display_);
+        xsession::CtrlTap(display_, "a");
+        xsession::CtrlTap(display_, "c");
+        std::string text = xsession::CopiedText(2s);
+        // Clear, for the next capture.
+        xsession::MoveTo(left_ + 90, top_ + 162);
+        xsession::Click();
+        pause(100ms);
+        return xsession::Lines(text);
+    }
+
+    Footprint footprint() const {
+        std::string proc = "/proc/" + std::to_string(program_->pid());
+        return {entries(proc + "/task"), entries(proc + "/fd")};
+    }
+
+    std::string said() const { return program_->Stderr(); }
+
+private:
+    std::unique_ptr<xsession::Program> program_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    int left_ = 0;
+    int top_ = 0;
+};
+
+// The program's threads and descriptors where the portal is missing from the bus: what every
+// failure must come back to.
+Footprint missingPortal() {
+    static std::optional<Footprint> measured;
+    if (!measured) {
+        PortalBus bus("");
+        Use run;
+        run.start(bus);
+        run.saidOnce(10s);
+        run.readsThroughX11();
+        measured = run.footprint();
+    }
+    return *measured;
+}
+
+struct BadAnswer {
+    const char* name; // the fake portal's case, and the test's
+    const char* said; // a part of the line the program must say
+};
+
+class PortalAnswers : public testing::TestWithParam<BadAnswer> {};
+
+TEST_P(PortalAnswers, SayOneLineAndTheProgramReadsOnThroughX11) {
+    Footprint before = missingPortal();
+    PortalBus bus(GetParam().name);
+    ASSERT_TRUE(bus.ready()) << bus.asked();
+    Use run;
+    run.start(bus);
+    // The steps that show no dialog have ten seconds; the PipeWire watch, three more.
+    std::string line = run.saidOnce(20s);
+    EXPECT_EQ(line.rfind("horone: ", 0), 0u) << line;
+    EXPECT_NE(line.find(GetParam().said), std::string::npos) << line;
+    EXPECT_NE(line.find("X11"), std::string::npos) << line;
+    run.readsThroughX11();
+    Footprint after = run.footprint();
+    EXPECT_EQ(after.threads, before.threads);
+    EXPECT_EQ(after.descriptors, before.descriptors);
+    EXPECT_EQ(xsession::Lines(run.said()).size(), 1u) << run.said();
+}
+
+const BadAnswer badAnswers[] = {
+    {"property-silent", "offers no screen sharing"},
+    {"no-version", "offers no screen sharing"},
+    {"property-types", "offers no screen sharing"},
+    {"no-cursor-metadata", "does not report the pointer"},
+    {"handle-not-path", "refused a screen-sharing session"},
+    {"response-signature", "another shape"},
+    {"no-response", "no answer within"},
+    {"cancelled", "not allowed"},
+    {"failed", "could not start"},
+    {"no-streams", "shared no monitor"},
+    {"malformed-streams", "shared no monitor"},
+    {"absurd-sizes", "shared no monitor"},
+    {"many-streams", "10000 screen streams"},
+    {"remote-devnull", "PipeWire"},
+    {"remote-closes", "PipeWire"},
+    {"remote-silent", "PipeWire does not answer"},
+    // Every answer on the path that the portal named, not the one the program's token gave: the
+    // program gets as far as PipeWire.
+    {"response-elsewhere", "PipeWire does not answer"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, PortalAnswers, testing::ValuesIn(badAnswers),
+                         [](const testing::TestParamInfo<BadAnswer>& row) {
+                             std::string name = row.param.name;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+TEST(Portal, TheBusGoingAwayEndsOnlyTheSharing) {
+    PortalBus bus("no-start-answer");
+    ASSERT_TRUE(bus.ready()) << bus.asked();
+    Use run;
+    run.start(bus);
+    // The dialog is up: the program waits for a person's answer, with no bound.
+    ASSERT_TRUE(
+        xsession::WaitFor([&bus] { return bus.asked().find("Start") != std::string::npos; }, 10s))
+        << bus.asked();
+    pause(500ms);
+    EXPECT_EQ(run.said(), "");
+    bus.end();
+    std::string line = run.saidOnce(5s);
+    EXPECT_NE(line.find("session bus"), std::string::npos) << line;
+    run.readsThroughX11();
+}
+
+} // namespace
