@@ -5,10 +5,10 @@
 // descriptor behind. The window is on the test's X server, as under XWayland.
 #include <gtest/gtest.h>
 
+#include "tools/portal_bus.h"
 #include "tools/xsession.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -37,51 +37,6 @@ std::size_t entries(const std::string& folder) {
     return count;
 }
 
-// A session bus of the test's own, with the fake portal on it answering as the case says.
-class PortalBus {
-public:
-    explicit PortalBus(const std::string& answers) {
-        char name[] = "/tmp/horone-portal-XXXXXX";
-        folder_ = mkdtemp(name);
-        address_ = "unix:path=" + folder_ + "/bus";
-        daemon_ = std::make_unique<xsession::Program>(std::vector<std::string>{
-            "dbus-daemon", "--session", "--nofork", "--address=" + address_});
-        xsession::WaitFor([this] {
-            struct stat info {};
-            return stat((folder_ + "/bus").c_str(), &info) == 0;
-        });
-        if (!answers.empty()) {
-            portal_ = std::make_unique<xsession::Program>(
-                std::vector<std::string>{"/usr/bin/python3", HORONE_FAKE_PORTAL, answers},
-                std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + address_});
-            ready_ = xsession::WaitFor(
-                [this] { return portal_->Stderr().find("ready") != std::string::npos; }, 10s);
-        } else {
-            ready_ = daemon_->Running();
-        }
-    }
-    ~PortalBus() {
-        portal_.reset();
-        daemon_.reset();
-        std::remove((folder_ + "/bus").c_str());
-        rmdir(folder_.c_str());
-    }
-
-    bool ready() const { return ready_; }
-    const std::string& address() const { return address_; }
-    // What the portal was asked, a method's name a line, after its "ready".
-    std::string asked() const { return portal_ ? portal_->Stderr() : ""; }
-    // The bus goes away as when the session's bus daemon dies.
-    void end() { daemon_.reset(); }
-
-private:
-    std::string folder_;
-    std::string address_;
-    std::unique_ptr<xsession::Program> daemon_;
-    std::unique_ptr<xsession::Program> portal_;
-    bool ready_ = false;
-};
-
 struct Footprint {
     std::size_t threads = 0;
     std::size_t descriptors = 0;
@@ -98,7 +53,7 @@ public:
     }
 
     // Starts the program in a Wayland session on the bus, its window on the X server.
-    void start(const PortalBus& bus) {
+    void start(const xsession::PortalBus& bus) {
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr) << "these tests need an X server in DISPLAY";
         xsession::MoveTo(20, 20);
@@ -172,7 +127,7 @@ private:
 Footprint missingPortal() {
     static std::optional<Footprint> measured;
     if (!measured) {
-        PortalBus bus("");
+        xsession::PortalBus bus("");
         Use run;
         run.start(bus);
         run.saidOnce(10s);
@@ -191,7 +146,7 @@ class PortalAnswers : public testing::TestWithParam<BadAnswer> {};
 
 TEST_P(PortalAnswers, SayOneLineAndTheProgramReadsOnThroughX11) {
     Footprint before = missingPortal();
-    PortalBus bus(GetParam().name);
+    xsession::PortalBus bus(GetParam().name);
     ASSERT_TRUE(bus.ready()) << bus.asked();
     Use run;
     run.start(bus);
@@ -236,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortalAnswers, testing::ValuesIn(badAnswers),
                          });
 
 TEST(Portal, TheBusGoingAwayEndsOnlyTheSharing) {
-    PortalBus bus("no-start-answer");
+    xsession::PortalBus bus("no-start-answer");
     ASSERT_TRUE(bus.ready()) << bus.asked();
     Use run;
     run.start(bus);

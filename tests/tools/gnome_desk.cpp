@@ -2,6 +2,7 @@
 #include "gnome_desk.h"
 
 #include "screen/capture.h"
+#include "tools/cast_producer.h"
 
 // GIO before Qt: Qt's "signals" keyword would rename a field of GIO's.
 #include <gio/gio.h>
@@ -11,8 +12,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,27 +71,6 @@ std::string objectPath(GVariant* reply) {
     std::string result = path;
     g_variant_unref(reply);
     return result;
-}
-
-// PipeWire's own socket: the desk reads mutter's stream as any local client may.
-int pipewireSocket() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr) {
-        return -1;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string path = std::string(runtime) + "/pipewire-0";
-    if (path.size() >= sizeof address.sun_path) {
-        return -1;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // The process behind a name on the bus; 0 where nobody has it.
@@ -278,7 +256,8 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         s.monitors.push_back(monitor);
     }
 
-    int fd = pipewireSocket();
+    // PipeWire's own socket: the desk reads mutter's stream as any local client may.
+    int fd = cast_producer::PipeWireSocket();
     if (fd < 0) {
         *error = "PipeWire's socket can't be reached";
         return nullptr;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "colour/colour.h"
+#include "tools/cast_producer.h"
 #include "tools/gnome_desk.h"
+#include "tools/portal_bus.h"
 #include "tools/xsession.h"
 
 #include <X11/keysym.h>
@@ -323,6 +325,155 @@ TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
     ASSERT_TRUE(desk_->StartSessionManager());
     EXPECT_NE(said, "");
     readsOwnWindowOverX11();
+}
+
+// Two monitors of the test's own, A at the layout's origin and B right of it, whose streams (a
+// producer of the test's own on the session's PipeWire) a portal of the test's own hands over:
+// the test decides what each stream reports, and in which order. The program's window and keys
+// are mutter's as ever; only what it reads comes from these streams.
+class WaylandOwnStreams : public Wayland {
+protected:
+    static constexpr int side = 640;
+    static constexpr TColor colourA = RgbColor(200, 40, 30);
+    static constexpr TColor colourB = RgbColor(30, 60, 220);
+
+    // The streams, the portal with them, and the program reading them; false where any is
+    // missing.
+    bool startStreams(bool pixels = true) {
+        std::string error;
+        for (TColor colour : {colourA, colourB}) {
+            streams_.push_back(cast_producer::Producer::Open(side, side, colour, pixels, &error));
+            if (!streams_.back()) {
+                ADD_FAILURE() << error;
+                return false;
+            }
+        }
+        std::string listed;
+        for (std::size_t i = 0; i < streams_.size(); ++i) {
+            const cast_producer::Producer& stream = *streams_[i];
+            if (!gnome::Desk::WaitFor(
+                    [&stream] { return stream.Node() != cast_producer::Producer::NoNode; }, 5s)) {
+                ADD_FAILURE() << "PipeWire gave the test's stream no node";
+                return false;
+            }
+            listed += (i ? ";" : "") + std::to_string(stream.Node()) + "," +
+                      std::to_string(static_cast<int>(i) * side) + ",0," + std::to_string(side) +
+                      "," + std::to_string(side);
+        }
+        bus_ = std::make_unique<xsession::PortalBus>(
+            "streams",
+            std::vector<std::string>{"HORONE_FAKE_STREAMS=" + listed,
+                                     std::string("HORONE_FAKE_PIPEWIRE=") +
+                                         std::getenv("XDG_RUNTIME_DIR") + "/pipewire-0"});
+        if (!bus_->ready()) {
+            ADD_FAILURE() << "the test's portal did not start: " << bus_->asked();
+            return false;
+        }
+        start({"DBUS_SESSION_BUS_ADDRESS=" + bus_->address()});
+        if (HasFatalFailure()) {
+            return false;
+        }
+        // Live once a capture shows the first report.
+        bool live = xsession::WaitFor(
+            [this] {
+                report(0, TPoint{5, 5});
+                std::vector<std::string> lines = captureHere();
+                return !lines.empty() && lines.back().starts_with("X-5:Y-5 ");
+            },
+            10s);
+        EXPECT_TRUE(live) << program_->Stderr();
+        return live;
+    }
+
+    // One buffer of a stream, with the pointer at a place of its frame or off it.
+    void report(std::size_t stream, std::optional<TPoint> at) {
+        streams_[stream]->Report(at);
+        pause(100ms);
+    }
+
+    // Ctrl held over the program's own window (where the real pointer is): the lines name what
+    // the streams report.
+    std::vector<std::string> captureHere() {
+        clickClient(90, 162);
+        hold(XK_Control_R, 350ms);
+        return copyList();
+    }
+
+    static std::string line(int x, int y, TColor colour) {
+        return "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " : " + ColorBgrText(colour);
+    }
+
+    std::vector<std::unique_ptr<cast_producer::Producer>> streams_;
+    std::unique_ptr<xsession::PortalBus> bus_;
+};
+
+constexpr std::size_t A = 0;
+constexpr std::size_t B = 1;
+
+struct Report {
+    std::size_t stream;
+    std::optional<TPoint> at;
+};
+
+struct ReportOrder {
+    const char* what;
+    std::vector<Report> reports;
+    std::string line; // what every capture after them must read
+};
+
+TEST_F(WaylandOwnStreams, TheNewestReportOfAnyStreamPlacesThePointer) {
+    ASSERT_TRUE(startStreams());
+    clickClient(122, 180); // the $BGR form
+    const TPoint outsideA{side + 60, 100};
+    const ReportOrder orders[] = {
+        {"one stream", {{A, TPoint{100, 100}}}, line(100, 100, colourA)},
+        {"B newer than A",
+         {{A, TPoint{100, 100}}, {B, TPoint{50, 60}}},
+         line(side + 50, 60, colourB)},
+        {"A newer than B, whose report stays on",
+         {{B, TPoint{50, 60}}, {A, TPoint{120, 110}}},
+         line(120, 110, colourA)},
+        {"A off, then B on",
+         {{A, TPoint{120, 110}}, {A, std::nullopt}, {B, TPoint{10, 20}}},
+         line(side + 10, 20, colourB)},
+        {"A off after B on",
+         {{B, TPoint{10, 20}}, {A, std::nullopt}},
+         line(side + 10, 20, colourB)},
+        {"A on with a hotspot outside its frame",
+         {{B, TPoint{10, 20}}, {A, outsideA}},
+         line(side + 10, 20, colourB)},
+        // Off every monitor: the last place read stays.
+        {"B off after A off",
+         {{B, TPoint{30, 40}}, {A, std::nullopt}, {B, std::nullopt}},
+         line(side + 30, 40, colourB)},
+    };
+    for (const ReportOrder& order : orders) {
+        for (const Report& r : order.reports) {
+            report(r.stream, r.at);
+        }
+        std::vector<std::string> captured = captureHere();
+        ASSERT_FALSE(captured.empty()) << order.what;
+        for (const std::string& got : captured) {
+            EXPECT_EQ(got, order.line) << order.what;
+        }
+    }
+    // Said once, for the last order.
+    std::vector<std::string> said = stderrLines();
+    ASSERT_EQ(said.size(), 1u) << program_->Stderr();
+    EXPECT_NE(said.front().find("not shared"), std::string::npos) << said.front();
+}
+
+TEST_F(WaylandOwnStreams, APointerWithNoPictureIsSaidOnce) {
+    ASSERT_TRUE(startStreams(false));
+    for (int i = 0; i < 5; ++i) {
+        report(A, TPoint{200 + i, 100});
+    }
+    std::string said = saidOnceAndRuns({"no picture"});
+    EXPECT_NE(said, "");
+    // The places still come, the colours are none.
+    std::vector<std::string> captured = captureHere();
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(captured.back(), "X-204:Y-100 : " + ColorHtmlText(screen::ClrInvalid));
 }
 
 // Two monitors side by side, the second with stripes of its own: the pointer crosses between

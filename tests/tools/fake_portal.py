@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 """A desktop portal of the tests' own on a private session bus: it answers the program's
 ScreenCast and RemoteDesktop calls in the way that its one argument names, most of them badly,
-as no desktop's portal would. It says "ready" on standard error once it owns the portal's name,
+as no desktop's portal would; or, for the case "streams", well, with the streams that
+HORONE_FAKE_STREAMS lists ("node,x,y,width,height;...") on the PipeWire socket that
+HORONE_FAKE_PIPEWIRE names. It says "ready" on standard error once it owns the portal's name,
 and the name of each method as it is called."""
 
 import os
@@ -53,6 +55,13 @@ def streams():
             (2, {"size": GLib.Variant("(ii)", (-1, 0))})])
     if CASE == "malformed-streams":
         return GLib.Variant("as", ["one", "two"])
+    if CASE == "streams":
+        listed = []
+        for entry in os.environ["HORONE_FAKE_STREAMS"].split(";"):
+            node, x, y, width, height = (int(n) for n in entry.split(","))
+            listed.append((node, {"position": GLib.Variant("(ii)", (x, y)),
+                                  "size": GLib.Variant("(ii)", (width, height))}))
+        return GLib.Variant("a(ua{sv})", listed)
     return GLib.Variant("a(ua{sv})", [one])
 
 
@@ -76,6 +85,10 @@ def pipewire_remote():
     """The descriptor that OpenPipeWireRemote hands over."""
     if CASE == "remote-devnull":
         return os.open("/dev/null", os.O_RDWR)
+    if CASE == "streams":
+        pipewire = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        pipewire.connect(os.environ["HORONE_FAKE_PIPEWIRE"])
+        return pipewire.detach()
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
     if CASE == "remote-closes":
         ours.close()
