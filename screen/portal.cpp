@@ -240,6 +240,12 @@ void onSessionClosed(GDBusConnection*, const char*, const char*, const char*, co
     endSharing("the desktop stopped sharing the screen");
 }
 
+// The session lives in the portal's process: one that starts in its place knows nothing of it,
+// would never say that it closed, and would refuse the pointer's moves.
+void onPortalVanished(GDBusConnection*, const char*, gpointer) {
+    endSharing("the desktop portal went away");
+}
+
 // What the portal offers: screen sharing that reports the pointer, and whether it can move it
 // (RemoteDesktop, whose session then holds the screen cast too).
 struct Offer {
@@ -410,6 +416,8 @@ void run() {
     g_dbus_connection_signal_subscribe(bus, desktopName, "org.freedesktop.portal.Session", "Closed",
                                        sessionPath.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                        onSessionClosed, nullptr, nullptr);
+    g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+                                   onPortalVanished, nullptr, nullptr);
     guint32 granted = 0;
     g_variant_lookup(started.get(), "devices", "u", &granted);
     std::string why;

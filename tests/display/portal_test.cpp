@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,21 +121,6 @@ private:
     int top_ = 0;
 };
 
-// The program's threads and descriptors where the portal is missing from the bus: what every
-// failure must come back to.
-Footprint missingPortal() {
-    static std::optional<Footprint> measured;
-    if (!measured) {
-        xsession::PortalBus bus("");
-        Use run;
-        run.start(bus);
-        run.saidOnce(10s);
-        run.readsThroughX11();
-        measured = run.footprint();
-    }
-    return *measured;
-}
-
 struct BadAnswer {
     const char* name; // the fake portal's case, and the test's
     const char* said; // a part of the line the program must say
@@ -145,11 +129,18 @@ struct BadAnswer {
 class PortalAnswers : public testing::TestWithParam<BadAnswer> {};
 
 TEST_P(PortalAnswers, SayOneLineAndTheProgramReadsOnThroughX11) {
-    Footprint before = missingPortal();
     xsession::PortalBus bus(GetParam().name);
     ASSERT_TRUE(bus.ready()) << bus.asked();
+    // Beside it, the program where the portal is missing from the bus: the threads and
+    // descriptors that every failure must come back to.
+    xsession::PortalBus bare("");
+    auto missing = std::make_unique<Use>();
+    missing->start(bare);
     Use run;
     run.start(bus);
+    missing->saidOnce(10s);
+    Footprint before = missing->footprint();
+    missing.reset();
     // The steps that show no dialog have ten seconds; the PipeWire watch, three more.
     std::string line = run.saidOnce(20s);
     EXPECT_EQ(line.rfind("horone: ", 0), 0u) << line;

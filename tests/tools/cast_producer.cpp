@@ -19,6 +19,8 @@ namespace cast_producer {
 
 struct Producer::State {
     pw_thread_loop* loop = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
     pw_stream* stream = nullptr;
     spa_hook listener{};
     int width = 0;
@@ -118,8 +120,8 @@ const pw_stream_events streamEvents = [] {
 
 } // namespace
 
-std::unique_ptr<Producer> Producer::Open(int width, int height, TColor colour, bool pixels,
-                                         std::string* error) {
+std::unique_ptr<Producer> Producer::Open(int pipewire, int width, int height, TColor colour,
+                                         bool pixels, std::string* error) {
     pw_init(nullptr, nullptr);
     std::unique_ptr<Producer> producer(new Producer);
     producer->state_ = std::make_unique<State>();
@@ -129,16 +131,21 @@ std::unique_ptr<Producer> Producer::Open(int width, int height, TColor colour, b
     s.colour = colour;
     s.pixels = pixels;
     s.loop = pw_thread_loop_new("horone-test-producer", nullptr);
-    if (s.loop == nullptr) {
-        *error = "no PipeWire thread";
+    if (s.loop == nullptr || pipewire < 0) {
+        *error = "no PipeWire thread or socket";
         return nullptr;
     }
     pw_thread_loop_lock(s.loop);
-    s.stream = pw_stream_new_simple(pw_thread_loop_get_loop(s.loop), "horone-test-monitor",
-                                    pw_properties_new(PW_KEY_MEDIA_CLASS, "Stream/Output/Video",
-                                                      PW_KEY_MEDIA_TYPE, "Video",
-                                                      PW_KEY_MEDIA_CATEGORY, "Source", nullptr),
-                                    &streamEvents, &s);
+    s.context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
+    s.core = s.context ? pw_context_connect_fd(s.context, pipewire, nullptr, 0) : nullptr;
+    s.stream = s.core ? pw_stream_new(s.core, "horone-test-monitor",
+                                      pw_properties_new(PW_KEY_MEDIA_CLASS, "Stream/Output/Video",
+                                                        PW_KEY_MEDIA_TYPE, "Video",
+                                                        PW_KEY_MEDIA_CATEGORY, "Source", nullptr))
+                      : nullptr;
+    if (s.stream != nullptr) {
+        pw_stream_add_listener(s.stream, &s.listener, &streamEvents, &s);
+    }
     std::uint8_t room[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
     spa_rectangle size =
@@ -175,6 +182,12 @@ Producer::~Producer() {
     if (state_->stream != nullptr) {
         pw_stream_destroy(state_->stream);
     }
+    if (state_->core != nullptr) {
+        pw_core_disconnect(state_->core);
+    }
+    if (state_->context != nullptr) {
+        pw_context_destroy(state_->context);
+    }
     pw_thread_loop_destroy(state_->loop);
 }
 
@@ -201,12 +214,12 @@ void Producer::Report(std::optional<TPoint> pointer) {
 
 int PipeWireSocket() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr) {
-        return -1;
-    }
+    return runtime != nullptr ? PipeWireSocketAt(std::string(runtime) + "/pipewire-0") : -1;
+}
+
+int PipeWireSocketAt(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::string path = std::string(runtime) + "/pipewire-0";
     if (path.size() >= sizeof address.sun_path) {
         return -1;
     }

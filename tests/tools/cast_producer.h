@@ -17,8 +17,9 @@ namespace cast_producer {
 class Producer {
 public:
     // A stream of width × height frames; nullptr, with error set, where PipeWire can't have it.
-    static std::unique_ptr<Producer> Open(int width, int height, TColor colour, bool pixels,
-                                          std::string* error);
+    // Its connection to PipeWire is the socket given, which it takes.
+    static std::unique_ptr<Producer> Open(int pipewire, int width, int height, TColor colour,
+                                          bool pixels, std::string* error);
     ~Producer();
     Producer(const Producer&) = delete;
     Producer& operator=(const Producer&) = delete;
@@ -43,5 +44,7 @@ private:
 // A connection to the session's PipeWire (the runtime folder's socket), for a consumer of
 // these streams or of the desktop's; -1 where there is none.
 int PipeWireSocket();
+// The same for a PipeWire daemon's socket anywhere.
+int PipeWireSocketAt(const std::string& path);
 
 } // namespace cast_producer

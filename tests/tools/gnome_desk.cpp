@@ -500,8 +500,10 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
     return true;
 }
 
-bool Desk::EndPortalSharing() {
-    pid_t pid = processOf(session_->bus, "org.freedesktop.impl.portal.desktop.gnome");
+bool Desk::EndPortalSharing(PortalService which) {
+    pid_t pid = processOf(session_->bus, which == PortalService::Backend
+                                             ? "org.freedesktop.impl.portal.desktop.gnome"
+                                             : "org.freedesktop.portal.Desktop");
     return pid > 0 && kill(pid, SIGTERM) == 0;
 }
 

@@ -62,10 +62,12 @@ public:
     // list) and answers it; false, with why set, where it can't.
     bool AnswerPortalDialog(Answer how, std::string* why, Sharing sharing = Sharing::FirstMonitor);
 
-    // Ends the sharing that the desktop's portal runs, as the desktop does when its sharing
-    // service goes away: mutter then ends the portal's sessions (it lets no one else stop them).
-    // The bus starts the service again when it is next asked for.
-    bool EndPortalSharing();
+    // Ends the sharing that the desktop's portal runs by stopping one of its services, as when
+    // it goes away: GNOME's backend (mutter then ends its sessions; it lets no one else stop
+    // them), or the portal itself, which held the program's session. The bus starts either
+    // again when it is next asked for.
+    enum class PortalService { Backend, Portal };
+    bool EndPortalSharing(PortalService which);
 
     // Sets the primary monitor's scale (the nearest that mutter offers) and the layout mode:
     // logical, where the layout counts in logical pixels and a scaled monitor's frames have more

@@ -340,19 +340,25 @@ Window search(Display* display, Window window, pid_t pid, int depth) {
 } // namespace
 
 Window ClientOf(Display* display, pid_t pid) {
-    // Where a window manager lists its clients, one request names them all.
+    // Where a window manager lists its clients, one request names them all; a client that has
+    // just ended may still be listed, its window gone, which is no error here.
+    XSync(display, False);
+    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Window found = 0;
     Property listed = property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST");
     if (listed.type == None) {
-        return search(display, DefaultRootWindow(display), pid, 3);
+        found = search(display, DefaultRootWindow(display), pid, 3);
     }
     for (long id : listed.items) {
         auto window = static_cast<Window>(id);
-        if (cardinal(display, window, "_NET_WM_PID") == pid &&
+        if (found == 0 && cardinal(display, window, "_NET_WM_PID") == pid &&
             TextProperty(display, window, "WM_NAME") != "") {
-            return window;
+            found = window;
         }
     }
-    return 0;
+    XSync(display, False);
+    XSetErrorHandler(before);
+    return found;
 }
 
 Window MappedClientOf(Display* display, pid_t pid, std::chrono::milliseconds limit) {

@@ -13,11 +13,13 @@
 #include "tools/xsession.h"
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +110,8 @@ protected:
 
     // Starts the program and waits for its window on XWayland.
     void start(const std::vector<std::string>& environment = {}) {
+        // A window going away while the new one is looked for would be an X error.
+        program_.reset();
         program_ = std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM},
                                                        environment);
         window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
@@ -306,12 +310,16 @@ TEST_F(Wayland, WithNoPortalToAskTheProgramSaysSoOnceAndKeepsRunning) {
 }
 
 TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
-    start();
-    answer(gnome::Answer::AllowWithPointer);
-    ASSERT_TRUE(readsWayland()) << program_->Stderr();
-    ASSERT_TRUE(desk_->EndPortalSharing());
-    saidOnceAndRuns({"X11"});
-    readsOwnWindowOverX11();
+    using Service = gnome::Desk::PortalService;
+    for (Service stopped : {Service::Portal, Service::Backend}) {
+        SCOPED_TRACE(stopped == Service::Backend ? "the GNOME backend" : "the portal");
+        start();
+        answer(gnome::Answer::AllowWithPointer);
+        ASSERT_TRUE(readsWayland()) << program_->Stderr();
+        ASSERT_TRUE(desk_->EndPortalSharing(stopped));
+        saidOnceAndRuns({"X11"});
+        readsOwnWindowOverX11();
+    }
 }
 
 TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
@@ -338,11 +346,31 @@ protected:
     static constexpr TColor colourB = RgbColor(30, 60, 220);
 
     // The streams, the portal with them, and the program reading them; false where any is
-    // missing.
-    bool startStreams(bool pixels = true) {
+    // missing. The streams are on the session's PipeWire, or on a PipeWire of the test's own
+    // (with its session manager, on a bus of its own) that the test can stop.
+    bool startStreams(bool pixels = true, bool ownPipeWire = false) {
         std::string error;
+        std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pipewire-0";
+        if (ownPipeWire) {
+            char folder[] = "/tmp/horone-pipewire-XXXXXX";
+            pipewireFolder_ = mkdtemp(folder);
+            socket = pipewireFolder_ + "/pipewire-0";
+            pipewireBus_ = std::make_unique<xsession::PortalBus>("");
+            std::vector<std::string> environment{
+                "XDG_RUNTIME_DIR=" + pipewireFolder_,
+                "DBUS_SESSION_BUS_ADDRESS=" + pipewireBus_->address(), "PIPEWIRE_REMOTE"};
+            pipewire_ = std::make_unique<xsession::Program>(std::vector<std::string>{"pipewire"},
+                                                            environment);
+            if (!xsession::WaitFor([&socket] { return access(socket.c_str(), F_OK) == 0; }, 5s)) {
+                ADD_FAILURE() << "the test's PipeWire did not start: " << pipewire_->Stderr();
+                return false;
+            }
+            sessionManager_ = std::make_unique<xsession::Program>(
+                std::vector<std::string>{"wireplumber"}, environment);
+        }
         for (TColor colour : {colourA, colourB}) {
-            streams_.push_back(cast_producer::Producer::Open(side, side, colour, pixels, &error));
+            streams_.push_back(cast_producer::Producer::Open(
+                cast_producer::PipeWireSocketAt(socket), side, side, colour, pixels, &error));
             if (!streams_.back()) {
                 ADD_FAILURE() << error;
                 return false;
@@ -361,10 +389,8 @@ protected:
                       "," + std::to_string(side);
         }
         bus_ = std::make_unique<xsession::PortalBus>(
-            "streams",
-            std::vector<std::string>{"HORONE_FAKE_STREAMS=" + listed,
-                                     std::string("HORONE_FAKE_PIPEWIRE=") +
-                                         std::getenv("XDG_RUNTIME_DIR") + "/pipewire-0"});
+            "streams", std::vector<std::string>{"HORONE_FAKE_STREAMS=" + listed,
+                                                "HORONE_FAKE_PIPEWIRE=" + socket});
         if (!bus_->ready()) {
             ADD_FAILURE() << "the test's portal did not start: " << bus_->asked();
             return false;
@@ -403,8 +429,22 @@ protected:
         return "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " : " + ColorBgrText(colour);
     }
 
+    void TearDown() override {
+        Wayland::TearDown();
+        streams_.clear();
+        sessionManager_.reset();
+        pipewire_.reset();
+        if (!pipewireFolder_.empty()) {
+            std::filesystem::remove_all(pipewireFolder_);
+        }
+    }
+
     std::vector<std::unique_ptr<cast_producer::Producer>> streams_;
     std::unique_ptr<xsession::PortalBus> bus_;
+    std::unique_ptr<xsession::PortalBus> pipewireBus_;
+    std::unique_ptr<xsession::Program> pipewire_;
+    std::unique_ptr<xsession::Program> sessionManager_;
+    std::string pipewireFolder_;
 };
 
 constexpr std::size_t A = 0;
@@ -461,6 +501,14 @@ TEST_F(WaylandOwnStreams, TheNewestReportOfAnyStreamPlacesThePointer) {
     std::vector<std::string> said = stderrLines();
     ASSERT_EQ(said.size(), 1u) << program_->Stderr();
     EXPECT_NE(said.front().find("not shared"), std::string::npos) << said.front();
+}
+
+TEST_F(WaylandOwnStreams, WhenPipeWireStopsTheProgramSaysSoOnceAndKeepsRunning) {
+    ASSERT_TRUE(startStreams(true, true));
+    pipewire_.reset();
+    std::string said = saidOnceAndRuns({"PipeWire", "X11"});
+    EXPECT_NE(said, "");
+    readsOwnWindowOverX11();
 }
 
 TEST_F(WaylandOwnStreams, APointerWithNoPictureIsSaidOnce) {
