@@ -162,7 +162,10 @@ def main():
                          "RequestName", GLib.Variant("(su)", (NAME, 4)), None,
                          Gio.DBusCallFlags.NONE, -1, None)
     say("ready")
-    GLib.MainLoop().run()
+    loop = GLib.MainLoop()
+    # Gone with its bus, as a portal is.
+    connection.connect("closed", lambda *ignored: loop.quit())
+    loop.run()
 
 
 main()
