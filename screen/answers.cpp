@@ -62,7 +62,7 @@ std::vector<cast::Monitor> MonitorsOf(GVariant* results, std::string* why) {
         }
         bool sized = g_variant_lookup(properties, "size", "(ii)", &a, &b);
         g_variant_unref(properties);
-        if (sized && a > 0 && b > 0 && a <= LargestSide && b <= LargestSide &&
+        if (sized && a > 0 && b > 0 && a <= cast::LargestSide && b <= cast::LargestSide &&
             std::abs(static_cast<long>(m.x)) <= FarthestPlace &&
             std::abs(static_cast<long>(m.y)) <= FarthestPlace) {
             m.width = a;

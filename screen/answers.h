@@ -18,8 +18,6 @@ namespace screen::portal {
 
 // A desktop has a handful of monitors; an answer that shares more is refused.
 inline constexpr std::size_t MostStreams = 16;
-// Larger than any monitor's side, in the layout or in a stream's frames.
-inline constexpr int LargestSide = 16384;
 // Farther from the layout's origin than any monitor.
 inline constexpr int FarthestPlace = 1 << 20;
 

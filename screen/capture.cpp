@@ -294,7 +294,8 @@ bool connectStream(pw_core* core, Stream& s) {
     spa_rectangle size = SPA_RECTANGLE(static_cast<std::uint32_t>(s.monitor.width),
                                        static_cast<std::uint32_t>(s.monitor.height));
     spa_rectangle smallest = SPA_RECTANGLE(1, 1);
-    spa_rectangle largest = SPA_RECTANGLE(16384, 16384);
+    spa_rectangle largest = SPA_RECTANGLE(static_cast<std::uint32_t>(LargestSide),
+                                          static_cast<std::uint32_t>(LargestSide));
     spa_fraction anyRate = SPA_FRACTION(0, 1);
     spa_fraction ours = SPA_FRACTION(framesPerSecond, 1);
     spa_fraction slowest = SPA_FRACTION(0, 1);

@@ -25,6 +25,9 @@ struct Monitor {
     int height = 0;
 };
 
+// Larger than any monitor's side, in the layout or in a stream's frames.
+inline constexpr int LargestSide = 16384;
+
 // A pixel of one stream's frame.
 struct FramePlace {
     std::size_t stream = 0;

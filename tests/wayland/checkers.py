@@ -2,11 +2,12 @@
 # A native Wayland window for the scaled-monitor tests: full screen, a checkerboard of single
 # device pixels, each two by two of them red, green / blue, yellow, at whatever scale the
 # desktop gives the window.
-import cairo
-import gi
+import sys
 
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk  # noqa: E402
+import cairo
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import test_window  # noqa: E402
 
 # Left to right, top to bottom, as the bytes of Cairo's 24-bit format: blue, green, red, pad.
 CELLS = [(0, 0, 255), (0, 255, 0), (255, 0, 0), (0, 255, 255)]
@@ -30,12 +31,4 @@ def draw(area, context):
     context.paint()
 
 
-window = Gtk.Window(title="horone test checkers")
-window.set_decorated(False)
-area = Gtk.DrawingArea()
-area.connect("draw", draw)
-window.add(area)
-window.connect("destroy", Gtk.main_quit)
-window.fullscreen()
-window.show_all()
-Gtk.main()
+test_window.show("horone test checkers", draw, lambda window: window.fullscreen())

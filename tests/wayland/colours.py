@@ -4,10 +4,8 @@
 # colours.
 import sys
 
-import gi
-
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk  # noqa: E402
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import test_window  # noqa: E402
 
 MONITOR = int(sys.argv[1]) if len(sys.argv) > 1 else None
 STRIPES = (
@@ -26,15 +24,11 @@ def draw(area, cairo):
         cairo.fill()
 
 
-window = Gtk.Window(title="horone test stripes")
-window.set_decorated(False)
-area = Gtk.DrawingArea()
-area.connect("draw", draw)
-window.add(area)
-window.connect("destroy", Gtk.main_quit)
-if MONITOR is None:
-    window.maximize()
-else:
-    window.fullscreen_on_monitor(window.get_screen(), MONITOR)
-window.show_all()
-Gtk.main()
+def place(window):
+    if MONITOR is None:
+        window.maximize()
+    else:
+        window.fullscreen_on_monitor(window.get_screen(), MONITOR)
+
+
+test_window.show("horone test stripes", draw, place)

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,19 @@ protected:
 
     static void SetUpTestSuite() { unready_ = prepare(); }
 
+    // Headless mutter can leave a window's opening animation half drawn until something else
+    // changes; a pointer that moves a little near the place makes it draw again. True once the
+    // window shows.
+    static bool shownWithNudges(TPoint near, const std::function<bool()>& shown) {
+        int nudge = 0;
+        return gnome::Desk::WaitFor(
+            [&] {
+                desk_->MoveTo(near.X + ++nudge % 2, near.Y);
+                return shown();
+            },
+            20s);
+    }
+
     // The desk and the test window; why not, where they can't be had.
     static std::string prepare() {
         std::string error;
@@ -55,16 +69,10 @@ protected:
         // The desktop opens a window on the pointer's monitor: the primary one.
         desk_->MoveTo(100, 900);
         stripes_ = stripes({});
-        // Headless mutter can leave a window's opening animation half drawn until something
-        // else changes; a pointer that moves a little makes it draw again.
-        int nudge = 0;
-        bool shown = gnome::Desk::WaitFor(
-            [&nudge] {
-                desk_->MoveTo(100 + ++nudge % 2, 900);
-                return desk_->Pixel(160, 900) == orange &&
-                       desk_->Pixel(1120, 900) == RgbColor(255, 255, 255);
-            },
-            20s);
+        bool shown = shownWithNudges({100, 900}, [] {
+            return desk_->Pixel(160, 900) == orange &&
+                   desk_->Pixel(1120, 900) == RgbColor(255, 255, 255);
+        });
         if (!shown) {
             desk_->Save("wayland-setup.png");
             return "the test window did not appear";
@@ -536,14 +544,9 @@ protected:
         }
         const screen::cast::Monitor& second = desk_->Monitors()[1];
         second_ = stripes({"1"});
-        // Nudged there as on the first, for the same half-drawn opening.
-        int nudge = 0;
-        if (!gnome::Desk::WaitFor(
-                [&second, &nudge] {
-                    desk_->MoveTo(second.x + 100 + ++nudge % 2, second.y + 300);
-                    return desk_->Pixel(second.x + 10, second.y + 10) == green;
-                },
-                20s)) {
+        if (!shownWithNudges({second.x + 100, second.y + 300}, [&second] {
+                return desk_->Pixel(second.x + 10, second.y + 10) == green;
+            })) {
             unready_ = "the second test window did not appear";
         }
     }
@@ -712,14 +715,8 @@ protected:
             new xsession::Program({"/usr/bin/python3", HORONE_CHECKERS},
                                   {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
                                                               std::getenv("XDG_RUNTIME_DIR")});
-        // As with the stripes, a pointer that moves a little makes mutter draw the window.
-        int nudge = 0;
-        bool shown = gnome::Desk::WaitFor(
-            [&nudge] {
-                desk_->MoveTo(100 + ++nudge % 2, 700);
-                return desk_->FramePixel(0, 201, 200) == green;
-            },
-            20s);
+        bool shown =
+            shownWithNudges({100, 700}, [] { return desk_->FramePixel(0, 201, 200) == green; });
         if (!shown) {
             desk_->Save("wayland-scaled-setup.png");
             unready_ = "the checkerboard did not appear";
