@@ -10,8 +10,8 @@ source scripts/common.sh
 ensure_packages "${gnome_packages[@]}"
 build_linux horone_wayland_bench
 
-trap stop_gnome EXIT
+trap stop_desktop EXIT
 start_gnome
 echo "$(date -u +%F), $(nproc) cores, mutter headless on a 1280x1024 virtual monitor"
 # mutter is the fourth process that start_gnome starts.
-build/linux/bench/horone_wayland_bench "${gnome_pids[3]}" "${1:-15}"
+build/linux/bench/horone_wayland_bench "${desktop_pids[3]}" "${1:-15}"

@@ -167,15 +167,44 @@ stop_session() {
     program_pid= wm_pid= xvfb_pid= made_runtime=
 }
 
-# A headless GNOME session of its own: a runtime folder and session bus, PipeWire with
-# WirePlumber, mutter with XWayland on virtual monitors of the sizes given (one of 1280x1024 where
-# none is; mutter puts each right of the one before), and the desktop portal, which the bus
-# starts when it is first asked. With --scalable first, mutter also offers its logical layout
-# mode, in which monitors take fractional scales (an experimental feature in mutter 43, read
-# from settings of the session's own). Sets WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's)
-# and the session's variables; stop_gnome stops every process on the bus, by its id.
-gnome_runtime=
-gnome_pids=()
+# What a headless desktop session needs before its compositor: a runtime folder and session bus
+# of its own, PipeWire with WirePlumber, and the session's variables for a desktop of that name
+# (GNOME, KDE). Sets desktop_runtime; stop_desktop stops every process on the bus, by its id.
+desktop_runtime=
+desktop_pids=()
+start_desktop_base() {
+    # A compositor starts XWayland only where the X sockets' folder is writable by all, as X
+    # servers make it; made by the compositor itself, under a umask, it would not be.
+    [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+    desktop_runtime=$(mktemp -d /tmp/horone-desktop-XXXXXX)
+    chmod 700 "$desktop_runtime"
+    export XDG_RUNTIME_DIR=$desktop_runtime XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=$1
+    # No accessibility bus, virtual file systems or keyring: nothing the tests use.
+    export NO_AT_BRIDGE=1 GTK_A11Y=none GIO_USE_VFS=local
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$desktop_runtime/bus"
+    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
+    desktop_pids+=($!)
+    wait_for_file "$desktop_runtime/bus" || return 1
+    pipewire >"$desktop_runtime/pipewire.log" 2>&1 &
+    desktop_pids+=($!)
+    wait_for_file "$desktop_runtime/pipewire-0" || return 1
+    wireplumber >"$desktop_runtime/wireplumber.log" 2>&1 &
+    desktop_pids+=($!)
+}
+
+# Hands the session's variables to what the bus starts (the portal and its backends).
+share_desktop_environment() {
+    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_SESSION_TYPE \
+        XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR NO_AT_BRIDGE GTK_A11Y GIO_USE_VFS
+}
+
+# A headless GNOME session of its own: mutter with XWayland on virtual monitors of the sizes
+# given (one of 1280x1024 where none is; mutter puts each right of the one before), and the
+# desktop portal, which the bus starts when it is first asked. With --scalable first, mutter
+# also offers its logical layout mode, in which monitors take fractional scales (an
+# experimental feature in mutter 43, read from settings of the session's own). Sets
+# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's) and the session's variables.
 start_gnome() {
     local scalable=
     if [ "${1:-}" = --scalable ]; then
@@ -187,38 +216,21 @@ start_gnome() {
         monitors+=(--virtual-monitor "$size")
         count=$((count + 1))
     done
-    # Mutter starts XWayland only where the X sockets' folder is writable by all, as X servers
-    # make it; made by mutter itself, under a umask, it would not be.
-    [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
-    gnome_runtime=$(mktemp -d /tmp/horone-gnome-XXXXXX)
-    chmod 700 "$gnome_runtime"
-    export XDG_RUNTIME_DIR=$gnome_runtime XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
-    # No accessibility bus, virtual file systems or keyring: nothing the tests use.
-    export NO_AT_BRIDGE=1 GTK_A11Y=none GIO_USE_VFS=local
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$gnome_runtime/bus"
-    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
-    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
-    gnome_pids+=($!)
-    wait_for_file "$gnome_runtime/bus" || return 1
-    pipewire >"$gnome_runtime/pipewire.log" 2>&1 &
-    gnome_pids+=($!)
-    wait_for_file "$gnome_runtime/pipewire-0" || return 1
-    wireplumber >"$gnome_runtime/wireplumber.log" 2>&1 &
-    gnome_pids+=($!)
+    start_desktop_base GNOME || return 1
     local settings=()
     if [ -n "$scalable" ]; then
-        mkdir -p "$gnome_runtime/config/glib-2.0/settings"
+        mkdir -p "$desktop_runtime/config/glib-2.0/settings"
         printf '[org/gnome/mutter]\nexperimental-features=[%s]\n' "'scale-monitor-framebuffer'" \
-            >"$gnome_runtime/config/glib-2.0/settings/keyfile"
-        settings=(GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$gnome_runtime/config")
+            >"$desktop_runtime/config/glib-2.0/settings/keyfile"
+        settings=(GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$desktop_runtime/config")
     fi
     env "${settings[@]}" MUTTER_DEBUG="${HORONE_MUTTER_DEBUG:-}" mutter --headless --wayland \
-        "${monitors[@]}" --wayland-display horone-wayland >"$gnome_runtime/mutter.log" 2>&1 &
-    gnome_pids+=($!)
-    wait_for_file "$gnome_runtime/horone-wayland" || return 1
+        "${monitors[@]}" --wayland-display horone-wayland >"$desktop_runtime/mutter.log" 2>&1 &
+    desktop_pids+=($!)
+    wait_for_file "$desktop_runtime/horone-wayland" || return 1
     local tries number=
     for tries in $(seq 100); do
-        number=$(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p' "$gnome_runtime/mutter.log")
+        number=$(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p' "$desktop_runtime/mutter.log")
         [ -n "$number" ] && [ -S "/tmp/.X11-unix/X$number" ] && break
         sleep 0.1
     done
@@ -236,10 +248,40 @@ start_gnome() {
         sleep 0.1
     done
     export WAYLAND_DISPLAY=horone-wayland DISPLAY=":$number"
-    XAUTHORITY=$(ls "$gnome_runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    XAUTHORITY=$(ls "$desktop_runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
     export XAUTHORITY
-    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_SESSION_TYPE \
-        XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR NO_AT_BRIDGE GTK_A11Y GIO_USE_VFS
+    share_desktop_environment
+}
+
+# A headless KDE Plasma session of its own: KWin on one virtual 1280x1024 monitor with XWayland,
+# and KDE's portal backend, which the bus starts when it is first asked. KWin lets the tests'
+# desk in (fake input, screenshots) for this session only. Sets WAYLAND_DISPLAY and DISPLAY and
+# the session's variables.
+start_kde() {
+    start_desktop_base KDE || return 1
+    # The packaged kwin_wayland carries a file capability (cap_sys_resource) that a container
+    # may not grant, and then can't start; a plain copy has none.
+    cp /usr/bin/kwin_wayland "$desktop_runtime/kwin_wayland"
+    # KWin starts XWayland on the first free display and gives its number to the programs it
+    # starts: one writes it down.
+    local displayFile="$desktop_runtime/x-display"
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+        "$desktop_runtime/kwin_wayland" --virtual --width 1280 --height 1024 \
+        --socket horone-kde --no-lockscreen --no-global-shortcuts --no-kactivities --xwayland \
+        "sh -c 'echo \"\$DISPLAY\" >$displayFile.new && mv $displayFile.new $displayFile'" \
+        >"$desktop_runtime/kwin.log" 2>&1 &
+    desktop_pids+=($!)
+    wait_for_file "$desktop_runtime/horone-kde" || return 1
+    wait_for_file "$displayFile" || return 1
+    local number
+    number=$(sed -n 's/^:\([0-9]*\)$/\1/p' "$displayFile")
+    if [ -z "$number" ] || ! wait_for_file "/tmp/.X11-unix/X$number"; then
+        echo "KWin did not start XWayland" >&2
+        return 1
+    fi
+    export WAYLAND_DISPLAY=horone-kde DISPLAY=":$number"
+    unset XAUTHORITY
+    share_desktop_environment
 }
 
 wait_for_file() {
@@ -253,29 +295,29 @@ wait_for_file() {
 }
 
 # What the bus started (the portal and its helpers) goes first, found by their connections;
-# then what start_gnome started itself, the bus last; then the document portal's mount. It runs
-# as an EXIT trap under set -e, so nothing in it may fail.
-stop_gnome() {
-    [ -n "$gnome_runtime" ] || return 0
+# then what the session's start started itself, the bus last; then the document portal's mount.
+# It runs as an EXIT trap under set -e, so nothing in it may fail.
+stop_desktop() {
+    [ -n "$desktop_runtime" ] || return 0
     local name pid
     for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.ListNames 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"); do
         pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
             --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null |
             sed -n 's/(uint32 \([0-9]*\),)/\1/p' || true)
-        if [ -n "$pid" ] && [[ " ${gnome_pids[*]} " != *" $pid "* ]]; then
+        if [ -n "$pid" ] && [[ " ${desktop_pids[*]} " != *" $pid "* ]]; then
             kill "$pid" 2>/dev/null || true
         fi
     done
     local index
-    for ((index = ${#gnome_pids[@]} - 1; index >= 0; index--)); do
-        kill "${gnome_pids[index]}" 2>/dev/null || true
-        wait "${gnome_pids[index]}" 2>/dev/null || true
+    for ((index = ${#desktop_pids[@]} - 1; index >= 0; index--)); do
+        kill "${desktop_pids[index]}" 2>/dev/null || true
+        wait "${desktop_pids[index]}" 2>/dev/null || true
     done
-    gnome_pids=()
-    if mountpoint -q "$gnome_runtime/doc"; then
-        fusermount3 -u "$gnome_runtime/doc" 2>/dev/null || true
+    desktop_pids=()
+    if mountpoint -q "$desktop_runtime/doc"; then
+        fusermount3 -u "$desktop_runtime/doc" 2>/dev/null || true
     fi
-    rm -rf "$gnome_runtime" || true
-    gnome_runtime=
+    rm -rf "$desktop_runtime" || true
+    desktop_runtime=
 }

@@ -3,6 +3,7 @@
 
 #include "screen/capture.h"
 #include "tools/cast_producer.h"
+#include "tools/session_bus.h"
 
 // GIO before Qt: Qt's "signals" keyword would rename a field of GIO's.
 #include <gio/gio.h>
@@ -52,19 +53,6 @@ bool blue(TColor colour) {
     return (value >> 16 & 0xFF) > 200 && (value & 0xFF) < 120;
 }
 
-GVariant* call(GDBusConnection* bus, const char* name, const char* path, const char* interface,
-               const char* method, GVariant* parameters, std::string* error) {
-    GError* failure = nullptr;
-    GVariant* reply =
-        g_dbus_connection_call_sync(bus, name, path, interface, method, parameters, nullptr,
-                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &failure);
-    if (reply == nullptr) {
-        *error = std::string(interface) + "." + method + ": " + failure->message;
-        g_error_free(failure);
-    }
-    return reply;
-}
-
 std::string objectPath(GVariant* reply) {
     const char* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
@@ -73,27 +61,13 @@ std::string objectPath(GVariant* reply) {
     return result;
 }
 
-// The process behind a name on the bus; 0 where nobody has it.
-pid_t processOf(GDBusConnection* bus, const char* name) {
-    std::string ignored;
-    GVariant* reply =
-        call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-             "GetConnectionUnixProcessID", g_variant_new("(s)", name), &ignored);
-    if (reply == nullptr) {
-        return 0;
-    }
-    guint32 pid = 0;
-    g_variant_get(reply, "(u)", &pid);
-    g_variant_unref(reply);
-    return static_cast<pid_t>(pid);
-}
-
 // The connectors of the desktop's monitors, the primary one first; none, with error set, where
 // mutter does not say.
 std::vector<std::string> monitorConnectors(GDBusConnection* bus, std::string* error) {
     std::vector<std::string> connectors;
-    GVariant* reply = call(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
-                           "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr, error);
+    GVariant* reply =
+        bus::Call(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                  "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr, error);
     if (reply == nullptr) {
         return connectors;
     }
@@ -141,8 +115,8 @@ struct Desk::Session {
     void notify(const char* method, GVariant* parameters) const {
         std::string ignored;
         if (GVariant* reply =
-                call(bus, remoteName, remote.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
-                     method, parameters, &ignored)) {
+                bus::Call(bus, remoteName, remote.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                          method, parameters, &ignored)) {
             g_variant_unref(reply);
         }
     }
@@ -159,15 +133,15 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         g_error_free(failure);
         return nullptr;
     }
-    GVariant* reply = call(s.bus, remoteName, "/org/gnome/Mutter/RemoteDesktop", remoteName,
-                           "CreateSession", nullptr, error);
+    GVariant* reply = bus::Call(s.bus, remoteName, "/org/gnome/Mutter/RemoteDesktop", remoteName,
+                                "CreateSession", nullptr, error);
     if (reply == nullptr) {
         return nullptr;
     }
     s.remote = objectPath(reply);
-    reply =
-        call(s.bus, remoteName, s.remote.c_str(), "org.freedesktop.DBus.Properties", "Get",
-             g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), error);
+    reply = bus::Call(s.bus, remoteName, s.remote.c_str(), "org.freedesktop.DBus.Properties", "Get",
+                      g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"),
+                      error);
     if (reply == nullptr) {
         return nullptr;
     }
@@ -181,8 +155,8 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
     g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&properties, "{sv}", "remote-desktop-session-id",
                           g_variant_new_string(id.c_str()));
-    reply = call(s.bus, castName, "/org/gnome/Mutter/ScreenCast", castName, "CreateSession",
-                 g_variant_new("(a{sv})", &properties), error);
+    reply = bus::Call(s.bus, castName, "/org/gnome/Mutter/ScreenCast", castName, "CreateSession",
+                      g_variant_new("(a{sv})", &properties), error);
     if (reply == nullptr) {
         return nullptr;
     }
@@ -195,9 +169,9 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
     for (const std::string& connector : connectors) {
         g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&properties, "{sv}", "cursor-mode", g_variant_new_uint32(2));
-        reply =
-            call(s.bus, castName, cast.c_str(), "org.gnome.Mutter.ScreenCast.Session",
-                 "RecordMonitor", g_variant_new("(sa{sv})", connector.c_str(), &properties), error);
+        reply = bus::Call(s.bus, castName, cast.c_str(), "org.gnome.Mutter.ScreenCast.Session",
+                          "RecordMonitor",
+                          g_variant_new("(sa{sv})", connector.c_str(), &properties), error);
         if (reply == nullptr) {
             return nullptr;
         }
@@ -214,8 +188,8 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
             s.streams[i].c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onStreamAdded, &nodes[i],
             nullptr));
     }
-    reply = call(s.bus, remoteName, s.remote.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
-                 "Start", nullptr, error);
+    reply = bus::Call(s.bus, remoteName, s.remote.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                      "Start", nullptr, error);
     if (reply != nullptr) {
         g_variant_unref(reply);
         WaitFor(
@@ -240,9 +214,9 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
     }
 
     for (std::size_t i = 0; i < s.streams.size(); ++i) {
-        reply =
-            call(s.bus, castName, s.streams[i].c_str(), "org.freedesktop.DBus.Properties", "Get",
-                 g_variant_new("(ss)", "org.gnome.Mutter.ScreenCast.Stream", "Parameters"), error);
+        reply = bus::Call(
+            s.bus, castName, s.streams[i].c_str(), "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", "org.gnome.Mutter.ScreenCast.Stream", "Parameters"), error);
         if (reply == nullptr) {
             return nullptr;
         }
@@ -404,11 +378,6 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
     session_->notify("NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, pressed));
 }
 
-void Desk::Tap(std::uint32_t keysym) {
-    Key(keysym, true);
-    Key(keysym, false);
-}
-
 namespace {
 
 // Where the accent blue is on the monitor now, if enough of it shows a button.
@@ -501,9 +470,9 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
 }
 
 bool Desk::EndPortalSharing(PortalService which) {
-    pid_t pid = processOf(session_->bus, which == PortalService::Backend
-                                             ? "org.freedesktop.impl.portal.desktop.gnome"
-                                             : "org.freedesktop.portal.Desktop");
+    pid_t pid = bus::ProcessOf(session_->bus, which == PortalService::Backend
+                                                  ? "org.freedesktop.impl.portal.desktop.gnome"
+                                                  : "org.freedesktop.portal.Desktop");
     return pid > 0 && kill(pid, SIGTERM) == 0;
 }
 
@@ -513,8 +482,8 @@ namespace {
 std::vector<pid_t> busPeers(GDBusConnection* bus) {
     std::vector<pid_t> pids;
     std::string ignored;
-    GVariant* reply = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "ListNames", nullptr, &ignored);
+    GVariant* reply = bus::Call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus", "ListNames", nullptr, &ignored);
     if (reply == nullptr) {
         return pids;
     }
@@ -525,7 +494,7 @@ std::vector<pid_t> busPeers(GDBusConnection* bus) {
         if (name[0] != ':') {
             continue;
         }
-        if (pid_t pid = processOf(bus, name); pid > 0) {
+        if (pid_t pid = bus::ProcessOf(bus, name); pid > 0) {
             pids.push_back(pid);
         }
     }
@@ -553,7 +522,7 @@ double applyScale(double scale, bool logical, std::string* why) {
         g_error_free(failure);
         return 0;
     }
-    GVariant* state = call(bus, name, path, name, "GetCurrentState", nullptr, why);
+    GVariant* state = bus::Call(bus, name, path, name, "GetCurrentState", nullptr, why);
     if (state == nullptr) {
         g_object_unref(bus);
         return 0;
@@ -614,9 +583,9 @@ double applyScale(double scale, bool logical, std::string* why) {
     g_variant_builder_add(&properties, "{sv}", "layout-mode",
                           g_variant_new_uint32(logical ? 1 : 2));
     // Method 1: for this session only.
-    GVariant* applied =
-        call(bus, name, path, name, "ApplyMonitorsConfig",
-             g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", serial, 1u, &layout, &properties), why);
+    GVariant* applied = bus::Call(
+        bus, name, path, name, "ApplyMonitorsConfig",
+        g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", serial, 1u, &layout, &properties), why);
     g_object_unref(bus);
     if (applied == nullptr) {
         return 0;

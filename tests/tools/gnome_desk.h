@@ -5,9 +5,8 @@
 // the program reads the portal's.
 #pragma once
 
-#include "colour/colour.h"
 #include "screen/layout.h"
-#include "screen/screen.h"
+#include "tools/desk.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,17 +24,17 @@ enum class Answer { AllowWithPointer, AllowWithoutPointer, Cancel };
 // Which monitors a person shares: the first only, as the dialog offers with several, or each.
 enum class Sharing { FirstMonitor, EveryMonitor };
 
-class Desk {
+class Desk : public desk::Desk {
 public:
     // Opens a session that records every monitor; nullptr with error set where mutter can't.
     static std::unique_ptr<Desk> Open(std::string* error);
-    ~Desk();
+    ~Desk() override;
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
     // The pointer and the pixels anywhere on the desktop's monitors.
-    std::optional<TPoint> Pointer() const;
-    TColor Pixel(int x, int y) const;
+    std::optional<TPoint> Pointer() const override;
+    TColor Pixel(int x, int y) const override;
     // The desktop's monitors in its layout, the primary one first.
     const std::vector<screen::cast::Monitor>& Monitors() const;
     // The primary monitor's size in the layout, and of its frames; the portal's dialog opens
@@ -44,18 +43,15 @@ public:
     int Height() const;
     int FrameWidth() const;
     int FrameHeight() const;
-    // The primary monitor as a PNG file, for a failing test's record.
-    bool Save(const std::string& path) const;
+    bool Save(const std::string& path) const override;
 
-    void MoveTo(int x, int y);
+    void MoveTo(int x, int y) override;
     // Puts the pointer's hotspot on a pixel of a monitor's frame, and reads one there: on a
     // scaled monitor, one of the several that a place of the layout covers.
     void MoveToFramePixel(std::size_t monitor, int x, int y);
     TColor FramePixel(std::size_t monitor, int x, int y) const;
-    void Click(int x, int y);
-    // Keys by X keysym: pressed, released, or both.
-    void Key(std::uint32_t keysym, bool pressed);
-    void Tap(std::uint32_t keysym);
+    void Click(int x, int y) override;
+    void Key(std::uint32_t keysym, bool pressed) override;
 
     // Waits for the portal's dialog (GNOME 43's: Cancel and Share in its header, the monitors
     // in a list that Ctrl with the arrows and Space chooses from, the switch two Tabs after the

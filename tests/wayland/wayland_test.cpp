@@ -9,6 +9,9 @@
 #include "colour/colour.h"
 #include "tools/cast_producer.h"
 #include "tools/gnome_desk.h"
+
+// Xlib's macros after the headers that they would break.
+#include "on_desk.h"
 #include "tools/portal_bus.h"
 #include "tools/xsession.h"
 
@@ -29,34 +32,14 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace ondesk;
 
-void pause(std::chrono::milliseconds time) {
-    std::this_thread::sleep_for(time);
-}
-
-// The test window's stripes, each a quarter of the 1280-pixel monitor.
-constexpr TColor orange = RgbColor(255, 128, 0);
-
-class Wayland : public testing::Test {
+class Wayland : public DeskSuite<gnome::Desk> {
 protected:
-    // What a suite found wrong before its tests, which fail on it: googletest skips every test
-    // of a suite whose own setup fails, and ctest counts a skipped test as no fault.
-    static std::string unready_;
-
     static void SetUpTestSuite() { unready_ = prepare(); }
 
-    // Headless mutter can leave a window's opening animation half drawn until something else
-    // changes; a pointer that moves a little near the place makes it draw again. True once the
-    // window shows.
     static bool shownWithNudges(TPoint near, const std::function<bool()>& shown) {
-        int nudge = 0;
-        return gnome::Desk::WaitFor(
-            [&] {
-                desk_->MoveTo(near.X + ++nudge % 2, near.Y);
-                return shown();
-            },
-            20s);
+        return ShownWithNudges(*desk_, near, shown);
     }
 
     // The desk and the test window; why not, where they can't be had.
@@ -70,7 +53,7 @@ protected:
         desk_->MoveTo(100, 900);
         stripes_ = stripes({});
         bool shown = shownWithNudges({100, 900}, [] {
-            return desk_->Pixel(160, 900) == orange &&
+            return desk_->Pixel(160, 900) == Orange &&
                    desk_->Pixel(1120, 900) == RgbColor(255, 255, 255);
         });
         if (!shown) {
@@ -82,51 +65,7 @@ protected:
 
     // The test window, maximised, or with a monitor's number full screen there.
     static xsession::Program* stripes(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{"/usr/bin/python3", HORONE_STRIPES};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return new xsession::Program(command,
-                                     {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
-                                                                 std::getenv("XDG_RUNTIME_DIR")});
-    }
-
-    static void TearDownTestSuite() {
-        delete stripes_;
-        stripes_ = nullptr;
-        delete desk_;
-        desk_ = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_EQ(unready_, "");
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "no XWayland display";
-        // Away from where the program's window and the dialog open.
-        desk_->MoveTo(100, 900);
-    }
-
-    void TearDown() override {
-        program_.reset();
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
-        // A dialog left open by a failed test would cover the next test's.
-        if (HasFailure() && desk_ != nullptr) {
-            desk_->Save(std::string("wayland-") +
-                        testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
-        }
-    }
-
-    // Starts the program and waits for its window on XWayland.
-    void start(const std::vector<std::string>& environment = {}) {
-        // A window going away while the new one is looked for would be an X error.
-        program_.reset();
-        program_ = std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM},
-                                                       environment);
-        window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
-        ASSERT_NE(window_, 0u) << "the program's window did not appear";
-        Window child = 0;
-        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
-                              &child);
+        return NativeWindow(HORONE_STRIPES, arguments);
     }
 
     void answer(gnome::Answer how, gnome::Sharing sharing = gnome::Sharing::FirstMonitor) {
@@ -134,138 +73,16 @@ protected:
         ASSERT_TRUE(desk_->AnswerPortalDialog(how, &why, sharing)) << why;
     }
 
-    void clickClient(int x, int y) {
-        desk_->Click(left_ + x, top_ + y);
-        pause(100ms);
-    }
-
-    void hold(std::uint32_t keysym, std::chrono::milliseconds time) {
-        desk_->Key(keysym, true);
-        pause(time);
-        desk_->Key(keysym, false);
-        pause(100ms);
-    }
-
-    // Clicks into the list, selects all of it and copies it.
-    std::vector<std::string> copyList() {
-        clickClient(60, 230);
-        xsession::ClearClipboard(display_);
-        desk_->Key(XK_Control_L, true);
-        desk_->Tap(XK_a);
-        desk_->Tap(XK_c);
-        desk_->Key(XK_Control_L, false);
-        std::string text = xsession::CopiedText(3s);
-        // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
-        std::string ownPlace =
-            "X-" + std::to_string(left_ + 60) + ":Y-" + std::to_string(top_ + 230) + " ";
-        std::vector<std::string> result = xsession::Lines(text);
-        std::erase_if(result, [&](const std::string& line) { return line.starts_with(ownPlace); });
-        return result;
-    }
-
-    // Points at a place and holds Ctrl there; the list's lines, copied.
-    std::vector<std::string> captureAt(int x, int y, std::chrono::milliseconds time) {
-        clickClient(90, 162); // Clear, which also makes the window the active one
-        desk_->MoveTo(x, y);
-        pause(200ms);
-        hold(XK_Control_R, time);
-        return copyList();
-    }
-
-    std::vector<std::string> stderrLines() { return xsession::Lines(program_->Stderr()); }
-
-    // The program has said one line, containing each of the words, and a second later still
-    // runs; the line, or "" where that is not so.
-    std::string saidOnceAndRuns(const std::vector<std::string>& words) {
-        EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
-        pause(1s);
-        EXPECT_TRUE(program_->Running());
-        std::vector<std::string> said = stderrLines();
-        EXPECT_EQ(said.size(), 1u) << program_->Stderr();
-        if (said.size() != 1) {
-            return "";
-        }
-        for (const std::string& word : words) {
-            EXPECT_NE(said[0].find(word), std::string::npos) << said[0];
-        }
-        return said[0];
-    }
-
-    // The arrows held with the pointer at (400, 600); where the desk finds the pointer after.
-    std::optional<TPoint> arrowsFrom400x600(std::vector<std::uint32_t> keys,
-                                            std::chrono::milliseconds time) {
-        clickClient(36, 39);
-        desk_->MoveTo(400, 600);
-        pause(200ms);
-        for (std::uint32_t key : keys) {
-            hold(key, time);
-        }
-        pause(200ms);
-        return desk_->Pointer();
-    }
-
-    // Still a working window, which X11 reads where it can: over XWayland's windows, its own,
-    // whose face is olive.
-    void readsOwnWindowOverX11() {
-        std::vector<std::string> captured = captureAt(left_ + 90, top_ + 300, 350ms);
-        ASSERT_FALSE(captured.empty());
-        for (const std::string& line : captured) {
-            EXPECT_EQ(line, "X-" + std::to_string(left_ + 90) + ":Y-" + std::to_string(top_ + 300) +
-                                " : #BFBF00");
-        }
-    }
-
     // The program reads the Wayland window once the portal's streams run: waits for that.
-    bool readsWayland() {
-        return xsession::WaitFor(
-            [this] {
-                std::vector<std::string> captured = captureAt(200, 700, 150ms);
-                return !captured.empty() && captured.front() == "X-200:Y-700 : #FF8000";
-            },
-            10s);
-    }
-
-    static gnome::Desk* desk_;
-    static xsession::Program* stripes_;
-    Display* display_ = nullptr;
-    std::unique_ptr<xsession::Program> program_;
-    Window window_ = 0;
-    int left_ = 0;
-    int top_ = 0;
+    bool readsWayland() { return OnDesk::readsWayland("X-200:Y-700 : #FF8000"); }
 };
-
-gnome::Desk* Wayland::desk_ = nullptr;
-std::string Wayland::unready_;
-xsession::Program* Wayland::stripes_ = nullptr;
 
 TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
     start();
     answer(gnome::Answer::AllowWithPointer);
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
-    // The window stays above the Wayland window that has just been clicked.
-    desk_->Click(300, 900);
-    pause(300ms);
-    EXPECT_EQ(desk_->Pixel(left_ + 90, top_ + 300), RgbColor(191, 191, 0)) << "covered";
-    struct Row {
-        int radioX;
-        int radioY;
-        int x;
-        const char* line;
-    };
-    const Row rows[] = {
-        {15, 180, 400, "X-400:Y-620 : 5649426"},
-        {122, 180, 400, "X-400:Y-620 : $563412"},
-        {72, 180, 100, "X-100:Y-620 : #FF8000"},
-        {122, 161, 900, "X-900:Y-620 : R-0 G-0 B-0"},
-    };
-    for (const Row& row : rows) {
-        clickClient(row.radioX, row.radioY);
-        std::vector<std::string> captured = captureAt(row.x, 620, 350ms);
-        ASSERT_FALSE(captured.empty()) << row.line;
-        for (const std::string& line : captured) {
-            EXPECT_EQ(line, row.line);
-        }
-    }
+    staysAboveAClickedNativeWindow();
+    readsTheStripesInEveryForm();
     EXPECT_EQ(program_->Stderr(), "");
 }
 
@@ -422,7 +239,7 @@ protected:
     // One buffer of a stream, with the pointer at a place of its frame or off it.
     void report(std::size_t stream, std::optional<TPoint> at) {
         streams_[stream]->Report(at);
-        pause(100ms);
+        Pause(100ms);
     }
 
     // Ctrl held over the program's own window (where the real pointer is): the lines name what
@@ -471,7 +288,7 @@ struct ReportOrder {
 
 TEST_F(WaylandOwnStreams, TheNewestReportOfAnyStreamPlacesThePointer) {
     ASSERT_TRUE(startStreams());
-    clickClient(122, 180); // the $BGR form
+    clickClient(BgrForm);
     const TPoint outsideA{side + 60, 100};
     const ReportOrder orders[] = {
         {"one stream", {{A, TPoint{100, 100}}}, line(100, 100, colourA)},
@@ -554,7 +371,7 @@ protected:
     static void TearDownTestSuite() {
         delete second_;
         second_ = nullptr;
-        Wayland::TearDownTestSuite();
+        DeskSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
@@ -574,20 +391,17 @@ protected:
         start();
         answer(gnome::Answer::AllowWithPointer, sharing);
         ASSERT_TRUE(readsWayland()) << program_->Stderr();
-        clickClient(122, 180);
+        clickClient(BgrForm);
     }
 
     // A capture at a place of either monitor, as the desk sees it there.
     static std::string placeAndColour(int x, int y) {
         TColor colour = desk_->Pixel(x, y);
         EXPECT_NE(colour, screen::ClrInvalid) << x << "," << y;
-        return place(x, y) + ColorBgrText(colour);
+        return Place(x, y) + ColorBgrText(colour);
     }
     static std::string htmlAt(int x, int y) {
-        return place(x, y) + ColorHtmlText(desk_->Pixel(x, y));
-    }
-    static std::string place(int x, int y) {
-        return "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " : ";
+        return Place(x, y) + ColorHtmlText(desk_->Pixel(x, y));
     }
 
     static constexpr TColor green = RgbColor(0, 255, 0);
@@ -645,7 +459,7 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
         },
         15s))
         << program_->Stderr();
-    clickClient(122, 180);
+    clickClient(BgrForm);
     const auto inShared = [&](const std::string& line) {
         int x = std::stoi(line.substr(2));
         return *shared == 0 ? x < 1280 : x >= 1280;
@@ -655,7 +469,7 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
         TPoint here = *shared == 0 ? onFirst[i % std::size(onFirst)] : onSecond[i];
         // The window keeps the last place that it could read, on the shared monitor.
         for (const std::string& line : captureAt(there.X, there.Y, 300ms)) {
-            EXPECT_FALSE(line.starts_with(place(there.X, there.Y))) << line;
+            EXPECT_FALSE(line.starts_with(Place(there.X, there.Y))) << line;
             EXPECT_TRUE(inShared(line)) << line;
         }
         std::vector<std::string> captured = captureAt(here.X, here.Y, 350ms);
@@ -711,10 +525,7 @@ protected:
             unready_ = error;
             return;
         }
-        checkers_ =
-            new xsession::Program({"/usr/bin/python3", HORONE_CHECKERS},
-                                  {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") +
-                                                              std::getenv("XDG_RUNTIME_DIR")});
+        checkers_ = NativeWindow(HORONE_CHECKERS);
         bool shown =
             shownWithNudges({100, 700}, [] { return desk_->FramePixel(0, 201, 200) == green; });
         if (!shown) {
@@ -726,7 +537,7 @@ protected:
     static void TearDownTestSuite() {
         delete checkers_;
         checkers_ = nullptr;
-        Wayland::TearDownTestSuite();
+        DeskSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
@@ -775,7 +586,7 @@ protected:
     std::vector<std::string> captureAtFramePixel(int x, int y) {
         clickClient(90, 162);
         desk_->MoveToFramePixel(0, x, y);
-        pause(200ms);
+        Pause(200ms);
         hold(XK_Control_R, 350ms);
         return copyList();
     }
@@ -791,7 +602,7 @@ TEST_P(WaylandScaled, EachPlaceReadsThePixelUnderTheHotspot) {
     start();
     answer(gnome::Answer::AllowWithPointer);
     // The $BGR form, which tells every colour here from an unreadable pixel's.
-    clickClient(122, 180);
+    clickClient(BgrForm);
     auto expected = [](int x, int y) {
         return placeOf(x, y) + ColorBgrText(desk_->FramePixel(0, x, y));
     };

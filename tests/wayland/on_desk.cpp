@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "on_desk.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+namespace ondesk {
+
+void Pause(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+xsession::Program* NativeWindow(const std::string& script,
+                                const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"/usr/bin/python3", script};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return new xsession::Program(
+        command,
+        {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") + std::getenv("XDG_RUNTIME_DIR")});
+}
+
+bool ShownWithNudges(desk::Desk& desk, TPoint near, const std::function<bool()>& shown) {
+    int nudge = 0;
+    return xsession::WaitFor(
+        [&] {
+            desk.MoveTo(near.X + ++nudge % 2, near.Y);
+            return shown();
+        },
+        20s);
+}
+
+std::string Place(int x, int y) {
+    return "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " : ";
+}
+
+void OnDesk::SetUp() {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr) << "no XWayland display";
+    // Away from where the program's window and any dialog open.
+    desk().MoveTo(100, 900);
+}
+
+void OnDesk::TearDown() {
+    program_.reset();
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+    if (HasFailure()) {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string suite = test->test_suite_name();
+        std::ranges::replace(suite, '/', '-');
+        desk().Save(suite + "-" + test->name() + ".png");
+    }
+}
+
+void OnDesk::start(const std::vector<std::string>& environment) {
+    // A window going away while the new one is looked for would be an X error.
+    program_.reset();
+    program_ =
+        std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM}, environment);
+    window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
+    ASSERT_NE(window_, 0u) << "the program's window did not appear";
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
+                          &child);
+}
+
+void OnDesk::clickClient(int x, int y) {
+    desk().Click(left_ + x, top_ + y);
+    Pause(100ms);
+}
+
+void OnDesk::hold(std::uint32_t keysym, std::chrono::milliseconds time) {
+    desk().Key(keysym, true);
+    Pause(time);
+    desk().Key(keysym, false);
+    Pause(100ms);
+}
+
+std::vector<std::string> OnDesk::copyList() {
+    clickClient(60, 230);
+    xsession::ClearClipboard(display_);
+    desk().Key(XK_Control_L, true);
+    desk().Tap(XK_a);
+    desk().Tap(XK_c);
+    desk().Key(XK_Control_L, false);
+    std::string text = xsession::CopiedText(3s);
+    // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
+    std::string ownPlace =
+        "X-" + std::to_string(left_ + 60) + ":Y-" + std::to_string(top_ + 230) + " ";
+    std::vector<std::string> result = xsession::Lines(text);
+    std::erase_if(result, [&](const std::string& line) { return line.starts_with(ownPlace); });
+    return result;
+}
+
+std::vector<std::string> OnDesk::captureAt(int x, int y, std::chrono::milliseconds time) {
+    clickClient(90, 162); // Clear, which also makes the window the active one
+    desk().MoveTo(x, y);
+    Pause(200ms);
+    hold(XK_Control_R, time);
+    return copyList();
+}
+
+std::vector<std::string> OnDesk::stderrLines() {
+    return xsession::Lines(program_->Stderr());
+}
+
+std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
+    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
+    Pause(1s);
+    EXPECT_TRUE(program_->Running());
+    std::vector<std::string> said = stderrLines();
+    EXPECT_EQ(said.size(), 1u) << program_->Stderr();
+    if (said.size() != 1) {
+        return "";
+    }
+    for (const std::string& word : words) {
+        EXPECT_NE(said[0].find(word), std::string::npos) << said[0];
+    }
+    return said[0];
+}
+
+std::optional<TPoint> OnDesk::arrowsFrom400x600(const std::vector<std::uint32_t>& keys,
+                                                std::chrono::milliseconds time) {
+    clickClient(36, 39);
+    desk().MoveTo(400, 600);
+    Pause(200ms);
+    for (std::uint32_t key : keys) {
+        hold(key, time);
+    }
+    Pause(200ms);
+    return desk().Pointer();
+}
+
+bool OnDesk::readsWayland(const std::string& line) {
+    return xsession::WaitFor(
+        [this, &line] {
+            std::vector<std::string> captured = captureAt(200, 700, 150ms);
+            return !captured.empty() && captured.front().starts_with(line);
+        },
+        10s);
+}
+
+void OnDesk::readsTheStripesInEveryForm() {
+    struct Row {
+        TPoint form;
+        int x;
+        const char* line;
+    };
+    const Row rows[] = {
+        {DecimalForm, 400, "X-400:Y-620 : 5649426"},
+        {BgrForm, 400, "X-400:Y-620 : $563412"},
+        {HtmlForm, 100, "X-100:Y-620 : #FF8000"},
+        {RgbForm, 900, "X-900:Y-620 : R-0 G-0 B-0"},
+    };
+    for (const Row& row : rows) {
+        clickClient(row.form);
+        std::vector<std::string> captured = captureAt(row.x, 620, 350ms);
+        ASSERT_FALSE(captured.empty()) << row.line;
+        for (const std::string& line : captured) {
+            EXPECT_EQ(line, row.line);
+        }
+    }
+}
+
+void OnDesk::staysAboveAClickedNativeWindow() {
+    desk().Click(300, 900);
+    Pause(300ms);
+    EXPECT_EQ(desk().Pixel(left_ + 90, top_ + 300), Olive) << "covered";
+}
+
+void OnDesk::readsOwnWindowOverX11() {
+    std::vector<std::string> captured = captureAt(left_ + 90, top_ + 300, 350ms);
+    ASSERT_FALSE(captured.empty());
+    for (const std::string& line : captured) {
+        EXPECT_EQ(line, "X-" + std::to_string(left_ + 90) + ":Y-" + std::to_string(top_ + 300) +
+                            " : " + ColorHtmlText(Olive));
+    }
+}
+
+} // namespace ondesk

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The program on a Wayland desktop, black-box, as each desktop's suites use it: the program runs
+// as an X11 client of XWayland and reads the desktop through its portal; a desk (the desktop's
+// own remote control) moves the pointer and presses the keys as a person would, and the
+// program's lines come back through the clipboard. What differs between desktops (opening the
+// desk, answering a dialog) stays in each desktop's suite.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "colour/colour.h"
+#include "tools/desk.h"
+#include "tools/xsession.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ondesk {
+
+using namespace std::chrono_literals;
+
+void Pause(std::chrono::milliseconds time);
+
+// The test window's stripes, each a quarter of the 1280-pixel monitor: orange, a dark blue,
+// black, white.
+inline constexpr TColor Orange = RgbColor(255, 128, 0);
+inline constexpr TColor DarkBlue = RgbColor(18, 52, 86);
+// The program's own face, where the list and the controls leave it.
+inline constexpr TColor Olive = RgbColor(191, 191, 0);
+
+// The radio buttons of the lines' forms, in the program's window.
+inline constexpr TPoint DecimalForm{15, 180};
+inline constexpr TPoint BgrForm{122, 180};
+inline constexpr TPoint HtmlForm{72, 180};
+inline constexpr TPoint RgbForm{122, 161};
+
+// A native test window of the tests' own (colours.py, checkers.py), on the session's Wayland.
+xsession::Program* NativeWindow(const std::string& script,
+                                const std::vector<std::string>& arguments = {});
+
+// A desktop can leave a window's opening animation half drawn until something else changes; a
+// pointer that moves a little near the place makes it draw again. True once the window shows.
+bool ShownWithNudges(desk::Desk& desk, TPoint near, const std::function<bool()>& shown);
+
+class OnDesk : public testing::Test {
+protected:
+    // The suite's desk, once its setup has one.
+    virtual desk::Desk& desk() = 0;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program and waits for its window on XWayland.
+    void start(const std::vector<std::string>& environment = {});
+
+    void clickClient(int x, int y);
+    void clickClient(TPoint at) { clickClient(at.X, at.Y); }
+    void hold(std::uint32_t keysym, std::chrono::milliseconds time);
+    // Clicks into the list, selects all of it and copies it.
+    std::vector<std::string> copyList();
+    // Points at a place and holds Ctrl there; the list's lines, copied.
+    std::vector<std::string> captureAt(int x, int y, std::chrono::milliseconds time);
+
+    std::vector<std::string> stderrLines();
+    // The program has said one line, containing each of the words, and a second later still
+    // runs; the line, or "" where that is not so.
+    std::string saidOnceAndRuns(const std::vector<std::string>& words);
+
+    // The arrows held with the pointer at (400, 600); where the desk finds the pointer after.
+    std::optional<TPoint> arrowsFrom400x600(const std::vector<std::uint32_t>& keys,
+                                            std::chrono::milliseconds time);
+    // The program reads the native window once the portal's streams run: waits until a capture
+    // over it starts with the line given (X11 alone never sees the pointer there).
+    bool readsWayland(const std::string& line);
+    // Captures over each stripe in each form read the stripe's colour.
+    void readsTheStripesInEveryForm();
+    // The window stays above the native window once that has been clicked.
+    void staysAboveAClickedNativeWindow();
+    // Still a working window, which X11 reads where it can: over XWayland's windows, its own,
+    // whose face is olive.
+    void readsOwnWindowOverX11();
+
+    Display* display_ = nullptr;
+    std::unique_ptr<xsession::Program> program_;
+    Window window_ = 0;
+    int left_ = 0;
+    int top_ = 0;
+};
+
+// One desktop's suites: its desk and the native test window, shared by the suite's tests, and
+// what the suite's setup found wrong, which each test fails on (googletest skips every test of a
+// suite whose own setup fails, and ctest counts a skipped test as no fault).
+template <class DeskType> class DeskSuite : public OnDesk {
+protected:
+    static void TearDownTestSuite() {
+        delete stripes_;
+        stripes_ = nullptr;
+        delete desk_;
+        desk_ = nullptr;
+    }
+
+    desk::Desk& desk() override { return *desk_; }
+
+    void SetUp() override {
+        ASSERT_EQ(unready_, "");
+        OnDesk::SetUp();
+    }
+
+    static inline std::string unready_;
+    static inline DeskType* desk_ = nullptr;
+    static inline xsession::Program* stripes_ = nullptr;
+};
+
+// The start of a line for a place: "X-12:Y-34 : ".
+std::string Place(int x, int y);
+
+} // namespace ondesk
