@@ -9,9 +9,32 @@
 namespace screen {
 namespace {
 
-// For each physical key that is down, the virtual key its press began (0 for none): the release
+// Each physical key that is down, and the virtual key its press began (0 for none): the release
 // ends that one, whatever the release itself says.
-std::array<int, 256> pressedAs{};
+struct Pressed {
+    bool down = false;
+    int virtualKey = 0;
+    // Found held as the window became active, where the platform named the key by what it
+    // types and not by where it is (Windows): a release whose press this program never saw
+    // may be this key's.
+    bool sinceActivation = false;
+};
+std::array<Pressed, PhysicalKeys> pressedAs{};
+
+void release(std::uint32_t physicalKey, int virtualKey) {
+    Pressed& key = pressedAs[physicalKey];
+    if (key.down) {
+        key = {};
+        return;
+    }
+    // The press was not seen here: the key was held as the window became active.
+    auto held = std::ranges::find_if(pressedAs, [virtualKey](const Pressed& other) {
+        return other.sinceActivation && other.virtualKey == virtualKey;
+    });
+    if (virtualKey != 0 && held != pressedAs.end()) {
+        *held = {};
+    }
+}
 
 } // namespace
 
@@ -19,23 +42,24 @@ void NoteKeyEvent(std::uint32_t physicalKey, int virtualKey, bool pressed, bool 
     if (physicalKey >= pressedAs.size() || autoRepeat) {
         return;
     }
-    int& key = pressedAs[physicalKey];
     if (!pressed) {
-        key = 0;
-    } else if (key == 0) {
-        key = virtualKey;
+        release(physicalKey, virtualKey);
+    } else if (!pressedAs[physicalKey].down) {
+        pressedAs[physicalKey] = {true, virtualKey, false};
     }
 }
 
 void NoteWindowActivated(const std::vector<HeldKey>& held) {
-    pressedAs.fill(0);
+    pressedAs.fill({});
     for (const HeldKey& key : held) {
-        NoteKeyEvent(key.physicalKey, key.virtualKey, true, false);
+        if (key.physicalKey < pressedAs.size()) {
+            pressedAs[key.physicalKey] = {true, key.virtualKey, true};
+        }
     }
 }
 
 void NoteWindowDeactivated() {
-    pressedAs.fill(0);
+    pressedAs.fill({});
 }
 
 std::int16_t GetKeyState(int virtualKey) {
@@ -43,7 +67,9 @@ std::int16_t GetKeyState(int virtualKey) {
         return 0;
     }
     // Windows sets the high-order bit for a key that is down.
-    const bool down = std::find(pressedAs.begin(), pressedAs.end(), virtualKey) != pressedAs.end();
+    const bool down = std::ranges::any_of(pressedAs, [virtualKey](const Pressed& key) {
+        return key.down && key.virtualKey == virtualKey;
+    });
     return down ? std::int16_t{-128} : std::int16_t{0};
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Win32 backend of the screen services: user32's pointer and key calls, and one pixel read
-// through the desktop window's device context, taken and given back on every read.
+// Win32 backend of the screen services: user32's pointer calls, and one pixel read through the
+// desktop window's device context, taken and given back on every read. The key states are the
+// key-state table's, which the control layer feeds.
 #include "screen.h"
 
 #include <windows.h>
@@ -19,10 +20,6 @@ bool GetCursorPos(TPoint* point) {
 
 bool SetCursorPos(int x, int y) {
     return ::SetCursorPos(x, y) != FALSE;
-}
-
-std::int16_t GetKeyState(int virtualKey) {
-    return ::GetKeyState(virtualKey);
 }
 
 TColor GetScreenPixel(int x, int y) {

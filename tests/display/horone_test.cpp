@@ -82,6 +82,12 @@ protected:
     }
 
     void TearDown() override {
+        // Under Wine the program that takes a key from the X server tells the other Wine
+        // programs that it was let go: the next program would find a key held whose release it
+        // was ended before taking.
+        if (underWine()) {
+            pause(200ms);
+        }
         program_.reset();
         for (Window window : windows_) {
             XDestroyWindow(display_, window);
@@ -512,21 +518,23 @@ TEST_F(Program, UndoAfterCapturesLeavesEveryCapturedLine) {
 // Num Lock or Shift changed while a keypad arrow is held changes what the key types; its release
 // still stops the pointer.
 TEST_F(Program, AKeypadArrowStopsWhenItIsReleased) {
-    if (underWine()) {
-        GTEST_SKIP() << "Wine turns the release into the virtual key of the new Num Lock state, "
-                        "so its own key state keeps VK_LEFT down";
-    }
     clickClient(36, 39);
     struct Row {
         const char* what;
         bool numLockBefore;
         const char* key;
+        // Wine types keypad 4 with Shift and Num Lock as the digit, where Windows types the
+        // arrow.
+        bool underWine;
     };
     const Row rows[] = {
-        {"Num Lock pressed while the arrow is held", false, "KP_Left"},
-        {"Shift let go while keypad 4 is held with Num Lock on", true, "KP_4"},
+        {"Num Lock pressed while the arrow is held", false, "KP_Left", true},
+        {"Shift let go while keypad 4 is held with Num Lock on", true, "KP_4", false},
     };
     for (const Row& row : rows) {
+        if (underWine() && !row.underWine) {
+            continue;
+        }
         xsession::MoveTo(400, 600);
         if (row.numLockBefore) {
             tap("Num_Lock");
@@ -566,6 +574,66 @@ TEST_F(Program, AKeyHeldWhileTheWindowIsClickedCountsAtOnce) {
     xsession::KeyUp(display_, "Right");
     EXPECT_GE(after.x - clicked.x, 2);
     EXPECT_EQ(after.y, clicked.y);
+}
+
+// A key held as another window takes the focus acts no more: not while the other window is
+// active, not when it is let go or pressed again there.
+TEST_F(Program, KeysHeldAsTheFocusGoesAwayStopActing) {
+    const Rgb blue{18, 52, 86};
+    showWindow(50, 50, 100, blue);
+    clickClient(36, 39);
+    xsession::MoveTo(60, 60);
+    // The program has seen the pointer there before an arrow moves it on from where it is.
+    ASSERT_TRUE(xsession::WaitFor([&] { return swatch() == blue; }, 2s));
+    xsession::KeyDown(display_, "Control_L");
+    xsession::KeyDown(display_, "Right");
+    pause(300ms);
+    // A window that appears takes the focus, as a dialog of another program does.
+    Window other = showWindow(300, 100, 200, {10, 200, 10}, true);
+    const bool away = xsession::WaitFor([&] { return xsession::ActiveWindow(display_) == other; });
+    // The program hears of it a moment after the window manager says so.
+    pause(200ms);
+    const Point left = pointer();
+    pause(500ms);
+    const Point later = pointer();
+    xsession::MoveTo(400, 200);
+    pause(500ms);
+    xsession::KeyUp(display_, "Right");
+    xsession::KeyUp(display_, "Control_L");
+    pause(300ms);
+    xsession::HoldKey(display_, "Control_L", 500ms);
+    ASSERT_TRUE(away) << "the other window did not become active";
+    EXPECT_GT(left.x, 60) << "the arrow did not move the pointer while the window was active";
+    EXPECT_EQ(later.x, left.x) << "the arrow went on moving the pointer";
+    std::string copied = copyList();
+    EXPECT_NE(copied.find("Y-60 : "), std::string::npos) << "no line while active: " << copied;
+    EXPECT_EQ(copied.find("X-400:Y-200"), std::string::npos) << copied;
+}
+
+// With two copies running, only the active one acts on the keys.
+TEST_F(Program, OfTwoCopiesOnlyTheActiveOneActs) {
+    auto second = std::make_unique<xsession::Program>(command());
+    Window secondWindow = xsession::MappedClientOf(display_, second->pid(), 30s);
+    ASSERT_NE(secondWindow, 0u) << "the second window did not appear";
+    ASSERT_TRUE(xsession::WaitFor([&] { return xsession::ActiveWindow(display_) == secondWindow; }))
+        << "the second copy did not become active";
+    pause(300ms);
+    xsession::MoveTo(400, 600);
+    pause(150ms);
+    xsession::HoldKey(display_, "Right", 1000ms);
+    Point at = pointer();
+    EXPECT_GE(at.x, 407);
+    EXPECT_LE(at.x, 413) << "both copies moved the pointer";
+    xsession::MoveTo(420, 620);
+    pause(150ms);
+    xsession::HoldKey(display_, "Control_L", 500ms);
+    // The second copy lies over the first; once it is gone the first is clicked and copied. It
+    // goes once it has taken the release, as the fixture's programs do.
+    pause(200ms);
+    second.reset();
+    pause(500ms);
+    std::string copied = copyList();
+    EXPECT_EQ(copied.find("X-420:Y-620"), std::string::npos) << copied;
 }
 
 // The program on an X server of the test's own, with openbox: a screen of another depth, or two

@@ -115,8 +115,8 @@ TEST_F(KeyState, KeysHeldAsTheWindowBecomesActiveAreDown) {
 TEST_F(KeyState, UntrackedAndOutOfRangeKeysReadUp) {
     // A key the program does not track presses no virtual key.
     screen::NoteKeyEvent(54, 0, true, false);
-    // Key codes are below 256.
-    screen::NoteKeyEvent(256, screen::VkLeft, true, false);
+    // Physical keys are below PhysicalKeys.
+    screen::NoteKeyEvent(screen::PhysicalKeys, screen::VkLeft, true, false);
     screen::NoteKeyEvent(100000, screen::VkLeft, true, false);
     for (int key : {0, int{'C'}, 0x11, screen::VkLeft, 255, 256, -1, 100000}) {
         EXPECT_EQ(screen::GetKeyState(key), 0) << key;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Win32 backend of TApplication: the message loop with the dialog manager's keyboard
-// navigation, and a broken form definition reported on standard error or in a message box.
+// navigation, the key messages fed to the screen services' key-state table, and a broken form
+// definition reported on standard error or in a message box.
 #include "vcl/forms.h"
 #include "wide.h"
+#include "win32_keys.h"
 
 #include <windows.h>
 
@@ -45,6 +47,7 @@ void TApplication::Run() {
     if (forms_.empty()) {
         return;
     }
+    vcl::win32::WatchKeys();
     forms_.front()->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -54,5 +57,6 @@ void TApplication::Run() {
             DispatchMessageW(&message);
         }
     }
+    vcl::win32::StopWatchingKeys();
     forms_.clear();
 }

@@ -6,6 +6,7 @@
 #include "win32_private.h"
 
 #include "wide.h"
+#include "win32_keys.h"
 
 #include <algorithm>
 #include <map>
@@ -182,6 +183,13 @@ public:
             return false;
         }
         case WM_ACTIVATE:
+            // A window that is not active sees no releases, so its keys read up; one that becomes
+            // active starts from the keys held then, as the user clicked it or switched to it.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                screen::NoteWindowDeactivated();
+            } else {
+                screen::NoteWindowActivated(vcl::win32::HeldKeys());
+            }
             // Like a dialog, the window gives the focus back to where it was.
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focused = GetFocus();
