@@ -68,6 +68,12 @@ TForm1::TForm1() {
                   Button1Click();
               }},
          });
+    // The widest lines of the short forms on a screen of four-digit positions show whole; the
+    // RGB form is longer than the list, as it was designed.
+    const std::string place = "X-1920:Y-1080 : ";
+    const TColor white = RgbColor(255, 255, 255);
+    Memo1->CondenseToFit({place + ColorDecimalText(white), place + ColorBgrText(white),
+                          place + ColorHtmlText(white)});
 }
 
 void TForm1::FormCreate() {

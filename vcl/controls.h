@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TComponent {
 public:
@@ -78,6 +79,10 @@ public:
     virtual void AppendLine(const std::string& line) = 0;
     // Removes all lines.
     virtual void Clear() = 0;
+    // Draws its text condensed just enough that each of these lines shows whole in its visible
+    // width beside its scroll bar, where the installed face is wider than the designed one (as
+    // the stand-ins for the Japanese faces are); a face in which they fit is drawn as it is.
+    virtual void CondenseToFit(const std::vector<std::string>& lines) = 0;
 };
 
 class TButton : public TControl {

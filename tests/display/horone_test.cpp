@@ -4,6 +4,7 @@
 // program shows read back from the clipboard and from the screen.
 #include <gtest/gtest.h>
 
+#include "tools/form_places.h"
 #include "tools/xsession.h"
 
 #include <X11/Xutil.h>
@@ -574,6 +575,88 @@ TEST_F(Program, AKeyHeldWhileTheWindowIsClickedCountsAtOnce) {
     xsession::KeyUp(display_, "Right");
     EXPECT_GE(after.x - clicked.x, 2);
     EXPECT_EQ(after.y, clicked.y);
+}
+
+// A line of a short form at four-digit places shows whole in the list: its last character shows,
+// and its ink ends before the scroll bar. Two colours whose texts differ in the last character
+// only, one after the other at one place, must draw two different lines.
+TEST_F(Program, EveryShortLineShowsWholeInTheList) {
+    const places::Place list = places::Of("Memo1");
+    // The list inside its sunken frame.
+    const int inside = 2;
+    const int listLeft = left_ + list.left + inside;
+    const int listTop = top_ + list.top + inside;
+    const unsigned listWidth = static_cast<unsigned>(list.width - 2 * inside);
+    const unsigned listHeight = static_cast<unsigned>(list.height - 2 * inside);
+    const Rgb background{223, 223, 223};
+    struct Row {
+        const char* form;
+        Rgb other;
+    };
+    // White, and a colour whose text in the form ends in E where white's ends in F (or 4 for 5).
+    const Row rows[] = {
+        {"RadioButton1", {254, 255, 255}}, // 16777215, 16777214
+        {"RadioButton2", {254, 255, 255}}, // $FFFFFF, $FFFFFE
+        {"RadioButton3", {255, 255, 254}}, // #FFFFFF, #FFFFFE
+    };
+    showWindow(1180, 924, 100, {255, 255, 255});
+    const places::Place clear = places::Of("Button1");
+    for (const Row& row : rows) {
+        const places::Place radio = places::Of(row.form);
+        clickClient(radio.centreX(), radio.centreY());
+        // A few lines at the screen's last pixel, and the list without the pointer over it.
+        auto capture = [&] {
+            clickClient(clear.centreX(), clear.centreY());
+            xsession::MoveTo(1279, 1023);
+            pause(150ms);
+            xsession::HoldKey(display_, "Control_L", 150ms);
+            xsession::MoveTo(20, 20);
+            pause(150ms);
+            return std::make_unique<xsession::Screenshot>(display_, listLeft, listTop, listWidth,
+                                                          listHeight);
+        };
+        std::unique_ptr<xsession::Screenshot> white = capture();
+        Window other = showWindow(1180, 924, 100, row.other);
+        std::unique_ptr<xsession::Screenshot> near = capture();
+        XDestroyWindow(display_, other);
+        windows_.pop_back();
+        XSync(display_, False);
+        // The scroll bar begins right of the last column of the list's own colour, on a row
+        // below the lines.
+        const int below = static_cast<int>(listHeight) - 4;
+        int bar = static_cast<int>(listWidth);
+        while (bar > 0 && !(white->at(bar - 1, below) == background)) {
+            --bar;
+        }
+        // The first line: its rows, the rightmost ink in them, and whether it differs.
+        auto dark = [](const Rgb& pixel) {
+            return pixel.red + pixel.green + pixel.blue < 384;
+        };
+        int firstRow = -1;
+        int rightmost = -1;
+        bool differs = false;
+        for (int y = 0; y < below; ++y) {
+            bool inked = false;
+            for (int x = 0; x < bar; ++x) {
+                const Rgb a = white->at(x, y);
+                const Rgb b = near->at(x, y);
+                if (dark(a) || dark(b)) {
+                    inked = true;
+                    rightmost = std::max(rightmost, x);
+                }
+                differs = differs || !(a == b);
+            }
+            if (inked && firstRow < 0) {
+                firstRow = y;
+            } else if (!inked && firstRow >= 0) {
+                break;
+            }
+        }
+        ASSERT_GE(firstRow, 0) << row.form << ": no line in the list";
+        EXPECT_TRUE(differs) << row.form << ": the last character does not show";
+        EXPECT_LT(rightmost, bar - 1)
+            << row.form << ": the line runs into the scroll bar at " << bar;
+    }
 }
 
 // A key held as another window takes the focus acts no more: not while the other window is

@@ -4,6 +4,7 @@
 // TButton on QPushButton, TTimer on QTimer.
 #include "qt_private.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -12,9 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -381,6 +385,37 @@ public:
         across->setValue(left);
     }
     void Clear() override { widget_->clear(); }
+    void CondenseToFit(const std::vector<std::string>& lines) override {
+        // The text's room: inside the frame, beside the scroll bar, within the document's
+        // margins.
+        QStyle* style = widget_->style();
+        const int bar = widget_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+                            ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                 widget_->verticalScrollBar())
+                            : 0;
+        const int margin = static_cast<int>(std::ceil(widget_->document()->documentMargin()));
+        const int room = widget_->width() - 2 * widget_->frameWidth() - bar - 2 * margin;
+        auto widest = [&lines](const QFont& font) {
+            QFontMetrics metrics(font);
+            int width = 0;
+            for (const std::string& line : lines) {
+                width = std::max(width, metrics.horizontalAdvance(qText(line)));
+            }
+            return width;
+        };
+        QFont font = widget_->font();
+        const int natural = widest(font);
+        if (natural <= room) {
+            return;
+        }
+        for (int stretch = 100 * room / natural; stretch > 1; --stretch) {
+            font.setStretch(stretch);
+            if (widest(font) <= room) {
+                break;
+            }
+        }
+        widget_->setFont(font);
+    }
     void Repaint() override { widget_->repaint(); }
     QWidget* widget() const { return widget_; }
 

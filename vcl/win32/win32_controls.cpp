@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace vcl::win32 {
@@ -164,7 +165,7 @@ private:
 
 class Win32Memo final : public TMemo {
 public:
-    explicit Win32Memo(WindowedControl& child) : child_(child) {}
+    Win32Memo(FormSurface& form, WindowedControl& child) : form_(form), child_(child) {}
 
     void AppendLine(const std::string& line) override {
         HWND edit = child_.window;
@@ -198,9 +199,58 @@ public:
         InvalidateRect(edit, nullptr, TRUE);
     }
     void Clear() override { SetWindowTextW(child_.window, L""); }
+    void CondenseToFit(const std::vector<std::string>& lines) override {
+        for (const std::string& line : lines) {
+            lines_.push_back(Wide(line));
+        }
+        // Again whenever the form lays its controls out anew, at another DPI.
+        form_.afterLayout([this] { condense(); });
+        condense();
+    }
     void Repaint() override { repaintNow(child_.window); }
 
 private:
+    // The edit control can't draw a face condensed by any fraction: of the average character
+    // widths that GDI condenses a face to, the widest at which the lines fit.
+    void condense() {
+        HWND edit = child_.window;
+        const vcl::FontDesign& design = child_.design->font;
+        HDC dc = GetDC(edit);
+        auto widest = [this, dc](HFONT font) {
+            HGDIOBJ was = SelectObject(dc, font);
+            int width = 0;
+            for (const std::wstring& line : lines_) {
+                SIZE size{};
+                GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+                width = std::max(width, static_cast<int>(size.cx));
+            }
+            SelectObject(dc, was);
+            return width;
+        };
+        // The formatting rectangle, which the font's margins set.
+        auto fits = [edit, &widest](HFONT font) {
+            SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            RECT format{};
+            SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+            return widest(font) <= format.right - format.left;
+        };
+        HFONT chosen = form_.font(design);
+        if (!fits(chosen)) {
+            HGDIOBJ was = SelectObject(dc, chosen);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, was);
+            for (int width = metrics.tmAveCharWidth - 1; width >= 1; --width) {
+                chosen = form_.font(design, width);
+                if (fits(chosen)) {
+                    break;
+                }
+            }
+        }
+        ReleaseDC(edit, dc);
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+    }
+
     // How far the view is scrolled to the right, in pixels: where the first character is drawn,
     // left of the formatting rectangle.
     int scrolledAcross() const {
@@ -234,7 +284,9 @@ private:
         SendMessageW(edit, EM_LINESCROLL, static_cast<WPARAM>((pixels + step / 2) / step), 0);
     }
 
+    FormSurface& form_;
     WindowedControl& child_;
+    std::vector<std::wstring> lines_;
 };
 
 class Win32Button final : public TButton {
@@ -475,7 +527,7 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
         editProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             child.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProcedure)));
         SetWindowTextW(child.window, vcl::WithCrLf(Wide(design.text)).c_str());
-        return std::make_unique<Win32Memo>(child);
+        return std::make_unique<Win32Memo>(form, child);
     }
     case vcl::ComponentClass::Button: {
         WindowedControl& child =

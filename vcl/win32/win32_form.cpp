@@ -226,15 +226,15 @@ public:
         }
     }
 
-    HFONT font(const vcl::FontDesign& font) override {
+    HFONT font(const vcl::FontDesign& font, int averageWidth = 0) override {
         auto key = std::make_tuple(font.name, font.height, font.charset, font.bold, font.italic,
-                                   font.underline, font.strikeOut, scale_.dpi);
+                                   font.underline, font.strikeOut, scale_.dpi, averageWidth);
         auto found = fonts_.find(key);
         if (found != fonts_.end()) {
             return found->second;
         }
         HFONT handle = CreateFontW(
-            scale_(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
+            scale_(font.height), averageWidth, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
             font.underline, font.strikeOut, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(font.name).c_str());
         fonts_.emplace(key, handle);
@@ -327,6 +327,7 @@ private:
         labelOf_.emplace(label.window(), &label);
     }
     void draw(const DrawnBevel& bevel) override { bevels_.push_back(&bevel); }
+    void afterLayout(std::function<void()> fit) override { fits_.push_back(std::move(fit)); }
     void onClick(HWND button, std::function<void()> onClick) override {
         clicks_.emplace(button, std::move(onClick));
     }
@@ -386,6 +387,9 @@ public:
             label->condenseToFit();
             label->fit();
         }
+        for (const std::function<void()>& fit : fits_) {
+            fit();
+        }
         InvalidateRect(window_, nullptr, TRUE);
     }
 
@@ -405,11 +409,12 @@ private:
     std::vector<DrawnLabel*> labels_;
     std::map<HWND, DrawnLabel*> labelOf_;
     std::vector<const DrawnBevel*> bevels_;
+    std::vector<std::function<void()>> fits_;
     std::map<HWND, std::function<void()>> clicks_;
     std::map<UINT_PTR, std::function<void()>> ticks_;
     UINT_PTR nextTimer_ = 1;
     std::vector<std::wstring> timerNames_;
-    std::map<std::tuple<std::string, int, int, bool, bool, bool, bool, int>, HFONT> fonts_;
+    std::map<std::tuple<std::string, int, int, bool, bool, bool, bool, int, int>, HFONT> fonts_;
     std::map<COLORREF, HBRUSH> brushes_;
 };
 

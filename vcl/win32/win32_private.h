@@ -65,13 +65,15 @@ public:
     virtual HWND window() const = 0;
     virtual const Scale& scale() const = 0;
     virtual HBRUSH formBrush() const = 0;
-    // The font at the current DPI.
-    virtual HFONT font(const FontDesign& font) = 0;
+    // The font at the current DPI; with an average character width, condensed to it.
+    virtual HFONT font(const FontDesign& font, int averageWidth = 0) = 0;
     // A child window of the form for a windowed control, named after it.
     virtual WindowedControl& makeWindowed(const ComponentDesign& design, const wchar_t* windowClass,
                                           DWORD style, DWORD exStyle, const std::string& text) = 0;
     virtual void draw(DrawnLabel& label) = 0;
     virtual void draw(const DrawnBevel& bevel) = 0;
+    // Runs fit each time the form has placed its controls and set their fonts.
+    virtual void afterLayout(std::function<void()> fit) = 0;
     // The button's clicks run onClick.
     virtual void onClick(HWND button, std::function<void()> onClick) = 0;
     // A timer id of the form's window, whose ticks run onTimer; the window's property of the
