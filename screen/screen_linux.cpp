@@ -8,6 +8,7 @@
 #include "screen_x11.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace screen {
 namespace {
@@ -24,49 +25,56 @@ bool portalLive() {
     return wanted && portal::Live();
 }
 
+// The desktop layout's place of a point from the primary monitor's top-left corner, as both
+// X11 and the portal count.
+struct RootPlace {
+    std::int64_t x;
+    std::int64_t y;
+};
+RootPlace rootPlace(int x, int y) {
+    TPoint origin = x11::Origin();
+    return {std::int64_t{x} + origin.X, std::int64_t{y} + origin.Y};
+}
+
 } // namespace
 
 bool GetCursorPos(TPoint* point) {
-    if (!portalLive()) {
-        return x11::GetCursorPos(point);
-    }
-    std::optional<TPoint> pointer = portal::Pointer();
-    if (!pointer) {
+    std::optional<TPoint> root = portalLive() ? portal::Pointer() : x11::RootPointer();
+    if (!root) {
         return false;
     }
     TPoint origin = x11::Origin();
-    point->X = pointer->X - origin.X;
-    point->Y = pointer->Y - origin.Y;
+    point->X = root->X - origin.X;
+    point->Y = root->Y - origin.Y;
     return true;
 }
 
 bool SetCursorPos(int x, int y) {
+    const RootPlace to = rootPlace(x, y);
     if (!portalLive()) {
-        return x11::SetCursorPos(x, y);
+        return x11::WarpPointer(to.x, to.y);
     }
     // The portal moves the pointer only by a distance; the desktop keeps it on the monitors.
-    TPoint now;
-    if (!GetCursorPos(&now)) {
+    std::optional<TPoint> now = portal::Pointer();
+    if (!now) {
         return false;
     }
-    auto distance = [](int to, std::int32_t from) {
-        std::int64_t d = std::int64_t{to} - from;
+    auto distance = [](std::int64_t target, std::int32_t from) {
+        std::int64_t d = target - from;
         return static_cast<int>(d < -65535 ? -65535 : d > 65535 ? 65535 : d);
     };
-    return portal::MovePointerBy(distance(x, now.X), distance(y, now.Y));
+    return portal::MovePointerBy(distance(to.x, now->X), distance(to.y, now->Y));
 }
 
 TColor GetScreenPixel(int x, int y) {
+    const RootPlace at = rootPlace(x, y);
     if (!portalLive()) {
-        return x11::GetScreenPixel(x, y);
+        return x11::RootPixel(at.x, at.y);
     }
-    TPoint origin = x11::Origin();
-    std::int64_t layoutX = std::int64_t{x} + origin.X;
-    std::int64_t layoutY = std::int64_t{y} + origin.Y;
-    if (layoutX < INT32_MIN || layoutX > INT32_MAX || layoutY < INT32_MIN || layoutY > INT32_MAX) {
+    if (at.x < INT32_MIN || at.x > INT32_MAX || at.y < INT32_MIN || at.y > INT32_MAX) {
         return ClrInvalid;
     }
-    return portal::Pixel(static_cast<int>(layoutX), static_cast<int>(layoutY));
+    return portal::Pixel(static_cast<int>(at.x), static_cast<int>(at.y));
 }
 
 } // namespace screen

@@ -246,10 +246,10 @@ TPoint Origin() {
     return {c.originX(), c.originY()};
 }
 
-bool GetCursorPos(TPoint* point) {
+std::optional<TPoint> RootPointer() {
     Connection& c = connection();
     if (c.display() == nullptr) {
-        return false;
+        return std::nullopt;
     }
     Window root = 0;
     Window child = 0;
@@ -258,40 +258,30 @@ bool GetCursorPos(TPoint* point) {
     int windowX = 0;
     int windowY = 0;
     unsigned int buttons = 0;
-    // False: the pointer is on another X screen, whose coordinates are not ours.
     bool onScreen = XQueryPointer(c.display(), c.root(), &root, &child, &rootX, &rootY, &windowX,
                                   &windowY, &buttons);
     c.takeEvents();
     if (!onScreen) {
-        return false;
+        return std::nullopt;
     }
-    point->X = rootX - c.originX();
-    point->Y = rootY - c.originY();
-    return true;
+    return TPoint{rootX, rootY};
 }
 
-bool SetCursorPos(int x, int y) {
+bool WarpPointer(std::int64_t rootX, std::int64_t rootY) {
     Connection& c = connection();
     if (c.display() == nullptr) {
         return false;
     }
-    // The server keeps the pointer on the screen; clamping only keeps far-off values from
-    // wrapping around in the 16-bit request.
-    int rootX = clampToRequest(std::int64_t{x} + c.originX());
-    int rootY = clampToRequest(std::int64_t{y} + c.originY());
-    XWarpPointer(c.display(), None, c.root(), 0, 0, 0, 0, rootX, rootY);
+    // Clamping only keeps far-off values from wrapping around in the 16-bit request.
+    XWarpPointer(c.display(), None, c.root(), 0, 0, 0, 0, clampToRequest(rootX),
+                 clampToRequest(rootY));
     XFlush(c.display());
     return true;
 }
 
-TColor GetScreenPixel(int x, int y) {
+TColor RootPixel(std::int64_t rootX, std::int64_t rootY) {
     Connection& c = connection();
-    if (c.display() == nullptr) {
-        return ClrInvalid;
-    }
-    std::int64_t rootX = std::int64_t{x} + c.originX();
-    std::int64_t rootY = std::int64_t{y} + c.originY();
-    if (!fitsRequest(rootX, rootY)) {
+    if (c.display() == nullptr || !fitsRequest(rootX, rootY)) {
         return ClrInvalid;
     }
     TColor colour = ClrInvalid;
