@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         {"/usr/bin/python3", HORONE_STRIPES},
         {"GDK_BACKEND=wayland", std::string("XDG_RUNTIME_DIR=") + std::getenv("XDG_RUNTIME_DIR")});
     int nudge = 0;
-    if (!gnome::Desk::WaitFor(
+    if (!xsession::WaitFor(
             [&] {
                 desk->MoveTo(200 + ++nudge % 2, 800);
                 return desk->Pixel(160, 900) == orange;
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     };
     desk->MoveTo(200, 800);
     auto shows = [&](TColor colour, std::chrono::milliseconds limit) {
-        return gnome::Desk::WaitFor([&] { return swatch() == colour; }, limit);
+        return xsession::WaitFor([&] { return swatch() == colour; }, limit);
     };
     if (!shows(orange, 10s)) {
         std::fprintf(stderr, "the program did not show the Wayland window's colour\n");

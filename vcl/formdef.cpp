@@ -349,7 +349,9 @@ bool readFormProperty(FormDesign& form, const std::string& name, const Reader& r
     } else if (name == "PixelsPerInch") {
         form.pixelsPerInch = read.integer(1, 10000);
     } else if (name == "TextHeight") {
-        form.textHeight = read.integer(1, 1000);
+        // The designer's measure of the form's font, which the layout here takes from the
+        // font itself.
+        read.integer(1, 1000);
     } else if (name == "Icon.Data") {
         try {
             form.icon = DecodeIcon(read.binary());

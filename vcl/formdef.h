@@ -96,6 +96,7 @@ struct FormDesign {
     std::string className;
     int line = 0;
     std::string caption;
+    // Where the window's frame goes, unless it is centred on the desktop.
     int left = 0;
     int top = 0;
     int clientWidth = 0;
@@ -110,7 +111,6 @@ struct FormDesign {
     bool stayOnTop = false;
     bool desktopCenter = false;
     int pixelsPerInch = 96;
-    int textHeight = 12;
     // The window's icon, from an .ico file's bytes; empty when the definition gives none.
     IconImage icon;
     EventBinding onCreate;

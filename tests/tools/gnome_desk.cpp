@@ -10,6 +10,9 @@
 
 #include <QImage>
 
+// Xlib after Qt, whose headers its macros would break.
+#include "tools/xsession.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -192,7 +195,7 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
                       "Start", nullptr, error);
     if (reply != nullptr) {
         g_variant_unref(reply);
-        WaitFor(
+        xsession::WaitFor(
             [&] {
                 while (g_main_context_iteration(context, FALSE)) {
                 }
@@ -258,7 +261,7 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         }
         return all;
     };
-    if (!WaitFor(framed, std::chrono::seconds(10))) {
+    if (!xsession::WaitFor(framed, std::chrono::seconds(10))) {
         *error = "mutter's stream sent no frame";
         return nullptr;
     }
@@ -357,7 +360,7 @@ void Desk::moveInStream(std::size_t monitor, double x, double y) {
     TPoint there = screen::cast::FrameToLayout(
         session_->monitors[monitor], frameWidth, frameHeight,
         {monitor, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))});
-    WaitFor(
+    xsession::WaitFor(
         [this, there] {
             std::optional<TPoint> at = Pointer();
             return at && std::abs(at->X - there.X) <= 1 && std::abs(at->Y - there.Y) <= 1;
@@ -414,7 +417,7 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
     // click during the animation would land beside it.
     std::optional<Box> share;
     std::optional<Box> before;
-    WaitFor(
+    xsession::WaitFor(
         [&] {
             std::optional<Box> now = accentBox(*this);
             if (now && before && *now == *before) {
@@ -456,13 +459,14 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
         Tap(tabKey);
         Tap(tabKey);
         Tap(spaceKey);
-        if (!WaitFor([&] { return switchIsOn(*this, *share); }, std::chrono::seconds(3))) {
+        if (!xsession::WaitFor([&] { return switchIsOn(*this, *share); },
+                               std::chrono::seconds(3))) {
             *why = "the switch did not turn on";
             return false;
         }
     }
     Click((share->left + share->right) / 2, middleY);
-    if (!WaitFor([this] { return !accentBox(*this); }, std::chrono::seconds(5))) {
+    if (!xsession::WaitFor([this] { return !accentBox(*this); }, std::chrono::seconds(5))) {
         *why = "the dialog did not close";
         return false;
     }
@@ -609,7 +613,8 @@ bool Desk::StopSessionManager() {
     bool stopped = false;
     for (pid_t pid : busPeers(session_->bus)) {
         if (commandOf(pid) == "wireplumber" && kill(pid, SIGTERM) == 0) {
-            stopped = WaitFor([pid] { return commandOf(pid).empty(); }, std::chrono::seconds(5));
+            stopped = xsession::WaitFor([pid] { return commandOf(pid).empty(); },
+                                        std::chrono::seconds(5));
         }
     }
     return stopped;
@@ -631,23 +636,12 @@ bool Desk::StartSessionManager() {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     // Up once it is on the bus.
-    return started && WaitFor(
+    return started && xsession::WaitFor(
                           [this, pid] {
                               std::vector<pid_t> peers = busPeers(session_->bus);
                               return std::ranges::find(peers, pid) != peers.end();
                           },
                           std::chrono::seconds(10));
-}
-
-bool Desk::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 } // namespace gnome

@@ -8,9 +8,7 @@
 #include "screen/layout.h"
 #include "tools/desk.h"
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,9 +74,6 @@ public:
     // on the session's bus, which ends it with the session.
     bool StopSessionManager();
     bool StartSessionManager();
-
-    // Polls until done() or the time runs out; true when done.
-    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
     struct Session;
 

@@ -256,27 +256,29 @@ std::string Program::Stderr() const {
 
 PrivateServer::PrivateServer(const std::vector<std::string>& screens,
                              const std::vector<std::string>& options) {
-    int number = 50;
-    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0 ||
-           access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) {
-        ++number;
-    }
-    // Built in two steps: GCC 12 warns wrongly about ":" + std::to_string(…).
-    name_ = ":";
-    name_ += std::to_string(number);
-    std::vector<std::string> command{"Xvfb", name_, "-noreset", "-nolisten", "tcp"};
+    // The server takes a free display number itself and writes it, a line of its own, where
+    // -displayfd says: its standard error, which the test keeps.
+    std::vector<std::string> command{"Xvfb", "-displayfd", "2", "-noreset", "-nolisten", "tcp"};
     command.insert(command.end(), options.begin(), options.end());
     for (std::size_t i = 0; i < screens.size(); ++i) {
         command.insert(command.end(), {"-screen", std::to_string(i), screens[i]});
     }
     server_ = std::make_unique<Program>(command);
-    ready_ = WaitFor([this] {
-        Display* display = XOpenDisplay(name_.c_str());
-        if (display != nullptr) {
-            XCloseDisplay(display);
+    auto numbered = [this] {
+        for (const std::string& line : Lines(server_->Stderr())) {
+            if (!line.empty() && line.size() < 6 &&
+                line.find_first_not_of("0123456789") == std::string::npos) {
+                // Not ":" + line, about which GCC 12 warns wrongly.
+                char name[8];
+                std::snprintf(name, sizeof name, ":%d", std::stoi(line));
+                name_ = name;
+                return true;
+            }
         }
-        return display != nullptr;
-    });
+        return false;
+    };
+    ready_ = WaitFor([&] { return numbered() || !server_->Running(); }, std::chrono::seconds(10)) &&
+             !name_.empty();
 }
 
 namespace {

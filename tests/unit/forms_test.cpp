@@ -3,6 +3,8 @@
 // another class, handlers it lacks; and the program's stop on such a definition.
 #include "vcl/forms.h"
 
+#include "user.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,25 @@ TEST(FormLoad, BindsFieldsAndRunsOnCreateOnce) {
     EXPECT_EQ(form.Label1->Caption(), "hello");
     EXPECT_FALSE(form.Timer1->Enabled());
     EXPECT_EQ(form.created, 1);
+}
+
+// Left and Top place the window's frame unless the form is centred on the desktop.
+TEST(FormLoad, AFormPlacedAsDesignedShowsWhereItsDefinitionSays) {
+    SmallForm form("object SmallForm: TSmallForm\n"
+                   "  Left = 40\n"
+                   "  Top = 30\n"
+                   "  ClientWidth = 100\n"
+                   "  ClientHeight = 80\n"
+                   "  Position = poDesigned\n"
+                   "  object Label1: TLabel\n"
+                   "  end\n"
+                   "  object Timer1: TTimer\n"
+                   "  end\n"
+                   "end\n");
+    form.Show();
+    const user::Rect frame = user::ShownFormFrame();
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
 }
 
 struct MisfitRow {

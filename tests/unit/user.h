@@ -76,6 +76,8 @@ inline bool IsInk(TColor pixel, TColor background) {
 std::map<std::string, int> PaintsInTick(const char* timer);
 // Where a control lies in the form's client area.
 Rect Place(const char* name);
+// Where the frame of the one form that is shown lies on the screen.
+Rect ShownFormFrame();
 // Where a label paints its caption's ink when nothing clips it, in the form's client area.
 Rect CaptionInk(const char* name);
 

@@ -191,6 +191,16 @@ TColor FormColourAt(int x, int y) {
     throw std::runtime_error("no form");
 }
 
+Rect ShownFormFrame() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible()) {
+            QRect frame = top->frameGeometry();
+            return {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+        }
+    }
+    throw std::runtime_error("no form shown");
+}
+
 Rect Place(const char* name) {
     QRect place = find<QWidget>(name)->geometry();
     return {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};

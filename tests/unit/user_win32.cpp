@@ -2,6 +2,7 @@
 #include "user.h"
 
 #include "vcl/win32/wide.h"
+#include "vcl/win32/win32_names.h"
 
 #include <windows.h>
 
@@ -21,7 +22,7 @@ HWND form() {
 }
 
 const std::string* nameOf(HWND window) {
-    return static_cast<const std::string*>(GetPropW(window, L"HoroneName"));
+    return static_cast<const std::string*>(GetPropW(window, vcl::win32::ControlNameProperty));
 }
 
 HWND find(const char* name) {
@@ -285,6 +286,26 @@ TColor PaintedColour(const char* name) {
 
 TColor FormColourAt(int x, int y) {
     return Printed(form(), PRF_CLIENT | PRF_ERASEBKGND).at(x, y);
+}
+
+Rect ShownFormFrame() {
+    HWND shown = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            if (IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    if (shown == nullptr) {
+        throw std::runtime_error("no form shown");
+    }
+    RECT frame;
+    GetWindowRect(shown, &frame);
+    return {frame.left, frame.top, frame.right, frame.bottom};
 }
 
 Rect Place(const char* name) {

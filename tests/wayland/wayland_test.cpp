@@ -204,7 +204,7 @@ protected:
         std::string listed;
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             const cast_producer::Producer& stream = *streams_[i];
-            if (!gnome::Desk::WaitFor(
+            if (!xsession::WaitFor(
                     [&stream] { return stream.Node() != cast_producer::Producer::NoNode; }, 5s)) {
                 ADD_FAILURE() << "PipeWire gave the test's stream no node";
                 return false;
@@ -507,7 +507,7 @@ protected:
         // Unscaled pixels to begin with: the checkerboard shows as it is drawn.
         double scale = gnome::Desk::ApplyScale(2, false, &error);
         std::string unopened;
-        gnome::Desk::WaitFor(
+        xsession::WaitFor(
             [&unopened] {
                 desk_ = gnome::Desk::Open(&unopened).release();
                 return desk_ != nullptr;
@@ -554,7 +554,7 @@ protected:
         // A new desk, whose streams have the monitor's new size, once mutter has settled on it.
         delete desk_;
         desk_ = nullptr;
-        gnome::Desk::WaitFor(
+        xsession::WaitFor(
             [&why] {
                 desk_ = gnome::Desk::Open(&why).release();
                 return desk_ != nullptr;
@@ -566,7 +566,7 @@ protected:
                   GetParam().logical ? static_cast<int>(std::lround(2560 / scale)) : 2560);
         // Drawn anew at the new scale: where the window's pixels are the device's, the four of
         // a tile; where the desktop scales them (1.5), only something.
-        ASSERT_TRUE(gnome::Desk::WaitFor(
+        ASSERT_TRUE(xsession::WaitFor(
             [this] {
                 return GetParam().scale == 2 ? desk_->FramePixel(0, 201, 201) == yellow
                                              : desk_->FramePixel(0, 201, 201) != -1;

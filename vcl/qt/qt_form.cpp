@@ -69,7 +69,8 @@ using namespace vcl::qt;
 class QtFormPeer final : public vcl::FormPeer {
 public:
     QtFormPeer(const vcl::FormDesign& design, const vcl::Handlers& handlers)
-        : window_(std::make_unique<FormWidget>()), desktopCenter_(design.desktopCenter) {
+        : window_(std::make_unique<FormWidget>()), desktopCenter_(design.desktopCenter),
+          designed_(design.left, design.top) {
         Scale scale(design.pixelsPerInch);
         QWidget* window = window_.get();
         window->setObjectName(qText(design.name));
@@ -140,6 +141,9 @@ public:
         if (desktopCenter_) {
             QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
             window_->move(desktop.center() - window_->rect().center());
+        } else {
+            // Where the definition puts the window's frame.
+            window_->move(designed_);
         }
         window_->show();
         if (first_ != nullptr) {
@@ -154,6 +158,7 @@ private:
     std::vector<QWidget*> graphic_;
     QWidget* first_ = nullptr;
     bool desktopCenter_;
+    QPoint designed_;
 };
 
 } // namespace

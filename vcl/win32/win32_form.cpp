@@ -7,6 +7,7 @@
 
 #include "wide.h"
 #include "win32_keys.h"
+#include "win32_names.h"
 
 #include <algorithm>
 #include <map>
@@ -18,9 +19,6 @@ namespace {
 
 using namespace vcl::win32;
 using vcl::Wide;
-
-// Each control's window carries its name from the definition, as Qt's objectName does.
-const wchar_t nameProperty[] = L"HoroneName";
 
 LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -61,7 +59,7 @@ public:
         // The components first, so that their timers stop while the window lives.
         ForgetComponents();
         for (WindowedControl* child : ordered_) {
-            RemovePropW(child->window, nameProperty);
+            RemovePropW(child->window, ControlNameProperty);
         }
         for (const std::wstring& name : timerNames_) {
             RemovePropW(window_, name.c_str());
@@ -94,6 +92,10 @@ public:
             int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
             SetWindowPos(window_, nullptr, left + (desktopWidth - width) / 2,
                          top + (desktopHeight - height) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            // Where the definition puts the window's frame.
+            SetWindowPos(window_, nullptr, design_.left, design_.top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         ShowWindow(window_, SW_SHOWNORMAL);
@@ -311,7 +313,7 @@ private:
         child->window = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(),
                                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
                                         window_, nullptr, instance_, nullptr);
-        SetPropW(child->window, nameProperty,
+        SetPropW(child->window, ControlNameProperty,
                  const_cast<std::string*>(&design.name)); // read back as const only
         child->text = colourRef(design.font.color);
         child->paintsOwnBackground = design.paintsOwnBackground;
