@@ -126,6 +126,16 @@ protected:
         pause(100ms);
     }
 
+    // A control, at its centre.
+    void clickControl(const char* name) {
+        const places::Point at = places::Centre(name);
+        clickClient(at.x, at.y);
+    }
+    std::string copyControl(const char* name) {
+        const places::Point at = places::Centre(name);
+        return copyAll(at.x, at.y);
+    }
+
     Point pointer() { return xsession::PointerPosition(display_); }
 
     // Clicks into a text control, selects all of it and copies it, as a user would.
@@ -138,9 +148,20 @@ protected:
     }
     // What a copy put on the clipboard, once it is there.
     std::string copied() { return xsession::CopiedText(2s); }
-    std::string copyList() { return copyAll(60, 230); }
+    std::string copyList() { return copyControl("Memo1"); }
+    static places::Place list() { return places::Of("Memo1"); }
+    // The HTML box, clicked right of its text: the colour under the pointer is the box's own.
+    std::string copyHtmlBox() {
+        const places::Place box = places::Of("Edit6");
+        return copyAll(box.left + box.width - 7, box.centreY());
+    }
+    // A row of the list below its first few lines, where a click puts the caret at the end.
+    static int belowTheLines() { return list().top + list().height - 11; }
 
-    Rgb swatch() { return xsession::ScreenPixel(display_, left_ + 36, top_ + 39); }
+    Rgb swatch() {
+        const places::Point at = places::Centre("Panel1");
+        return xsession::ScreenPixel(display_, left_ + at.x, top_ + at.y);
+    }
 
     // The client area as it is on the screen now.
     std::unique_ptr<xsession::Screenshot> shoot() {
@@ -158,7 +179,7 @@ protected:
     // must then end by itself.
     void useAndClose() {
         showWindow(50, 50, 100, {18, 52, 86});
-        clickClient(36, 39);
+        clickControl("Panel1");
         captureAt(60, 60, 250ms);
         xsession::HoldKey(display_, "Right", 250ms);
         close();
@@ -246,19 +267,18 @@ TEST_F(Program, TheSwatchShowsTheColourUnderThePointer) {
 TEST_F(Program, ControlAddsALineInTheCheckedForm) {
     showWindow(50, 50, 100, {191, 191, 0});
     struct Row {
-        int radioX;
-        int radioY;
+        const char* form;
         const char* line;
     };
     const Row rows[] = {
-        {15, 180, "X-62:Y-84 : 49087"},
-        {122, 180, "X-62:Y-84 : $00BFBF"},
-        {72, 180, "X-62:Y-84 : #BFBF00"},
-        {122, 161, "X-62:Y-84 : R-191 G-191 B-0"},
+        {"RadioButton1", "X-62:Y-84 : 49087"},
+        {"RadioButton2", "X-62:Y-84 : $00BFBF"},
+        {"RadioButton3", "X-62:Y-84 : #BFBF00"},
+        {"RadioButton4", "X-62:Y-84 : R-191 G-191 B-0"},
     };
     for (const Row& row : rows) {
-        clickClient(row.radioX, row.radioY);
-        clickClient(90, 162); // Clear
+        clickControl(row.form);
+        clickControl("Button1");
         xsession::MoveTo(62, 84);
         pause(150ms);
         xsession::HoldKey(display_, "Control_L", 350ms);
@@ -273,7 +293,7 @@ TEST_F(Program, ControlAddsALineInTheCheckedForm) {
 
 TEST_F(Program, RightControlHeldAddsAboutTenLinesASecond) {
     showWindow(50, 50, 100, {18, 52, 86});
-    clickClient(36, 39);
+    clickControl("Panel1");
     xsession::MoveTo(70, 71);
     pause(150ms);
     xsession::HoldKey(display_, "Control_R", 1000ms);
@@ -286,7 +306,7 @@ TEST_F(Program, RightControlHeldAddsAboutTenLinesASecond) {
 }
 
 TEST_F(Program, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
-    clickClient(36, 39);
+    clickControl("Panel1");
     xsession::MoveTo(400, 600);
     xsession::HoldKey(display_, "Right", 1000ms);
     Point at = pointer();
@@ -318,7 +338,7 @@ TEST_F(Program, KeysGoingToAnotherWindowDoNothing) {
 
 TEST_F(Program, ATextBoxCopiesWhatItShows) {
     // Over the box's own background, the box shows that colour and keeps still.
-    EXPECT_EQ(copyAll(150, 138), "#DFDFDF");
+    EXPECT_EQ(copyHtmlBox(), "#DFDFDF");
 }
 
 // The text lines in view in the list: for each, its top row and the leftmost and rightmost
@@ -414,7 +434,7 @@ TEST_F(Program, TheListHeadingEndsBeforeTheClearButton) {
 TEST_F(Program, ControlHomeShiftEndCopiesFromTheFirstLineWhileLinesAreAdded) {
     showWindow(50, 50, 100, {18, 52, 86});
     captureAt(60, 60, 250ms);
-    clickClient(60, 270);
+    clickClient(list().centreX(), belowTheLines());
     xsession::MoveTo(70, 70);
     pause(150ms);
     xsession::ClearClipboard(display_);
@@ -439,9 +459,9 @@ TEST_F(Program, ControlHomeShiftEndCopiesFromTheFirstLineWhileLinesAreAdded) {
 TEST_F(Program, PastingPutsTheTextWhereTheCaretIs) {
     showWindow(50, 50, 100, {18, 52, 86});
     captureAt(60, 60, 250ms);
-    ASSERT_EQ(copyAll(150, 138), "#DFDFDF");
+    ASSERT_EQ(copyHtmlBox(), "#DFDFDF");
     // At the start of the second line, left of its first character.
-    clickClient(9, 214);
+    clickClient(list().left + 3, list().top + 23);
     xsession::KeyDown(display_, "Control_L");
     pause(150ms);
     tap("v");
@@ -458,9 +478,9 @@ TEST_F(Program, TheNewestLineStaysInViewWhileTheCaretIsAtTheEnd) {
     // and "X-60:Y-60 : 1".
     showWindow(950, 950, 100, {255, 255, 255});
     showWindow(50, 50, 100, {1, 0, 0});
-    clickClient(122, 161);
+    clickControl("RadioButton4");
     captureAt(1000, 1000, 1200ms);
-    clickClient(15, 180);
+    clickControl("RadioButton1");
     captureAt(60, 60, 250ms);
     pause(100ms);
     std::vector<ListLine> shown = listLines(*shoot());
@@ -473,8 +493,8 @@ TEST_F(Program, TheNewestLineStaysInViewWhileTheCaretIsAtTheEnd) {
 TEST_F(Program, CapturesAfterATypedLineKeepTheStartOfEveryLineInView) {
     // Lines wider than the list: "X-1000:Y-1000 : R-255 G-255 B-255".
     showWindow(950, 950, 100, {255, 255, 255});
-    clickClient(122, 161);
-    clickClient(60, 270);
+    clickControl("RadioButton4");
+    clickClient(list().centreX(), belowTheLines());
     for (const char* key : {"n", "o", "t", "e"}) {
         tap(key);
     }
@@ -519,7 +539,7 @@ TEST_F(Program, UndoAfterCapturesLeavesEveryCapturedLine) {
 // Num Lock or Shift changed while a keypad arrow is held changes what the key types; its release
 // still stops the pointer.
 TEST_F(Program, AKeypadArrowStopsWhenItIsReleased) {
-    clickClient(36, 39);
+    clickControl("Panel1");
     struct Row {
         const char* what;
         bool numLockBefore;
@@ -567,7 +587,7 @@ TEST_F(Program, AKeyHeldWhileTheWindowIsClickedCountsAtOnce) {
     xsession::KeyDown(display_, "Right");
     pause(100ms);
     // Well before the server repeats the held key, which would count as a press.
-    moveToClient(36, 39);
+    moveToClient(places::Centre("Panel1").x, places::Centre("Panel1").y);
     xsession::Click();
     const Point clicked = pointer();
     pause(300ms);
@@ -664,7 +684,7 @@ TEST_F(Program, EveryShortLineShowsWholeInTheList) {
 TEST_F(Program, KeysHeldAsTheFocusGoesAwayStopActing) {
     const Rgb blue{18, 52, 86};
     showWindow(50, 50, 100, blue);
-    clickClient(36, 39);
+    clickControl("Panel1");
     xsession::MoveTo(60, 60);
     // The program has seen the pointer there before an arrow moves it on from where it is.
     ASSERT_TRUE(xsession::WaitFor([&] { return swatch() == blue; }, 2s));
@@ -783,7 +803,7 @@ TEST_P(ScreenDepth, ShowsTheColourTheServerGivesForThePixel) {
         char expected[8];
         std::snprintf(expected, sizeof expected, "#%02X%02X%02X", colour.red >> 8,
                       colour.green >> 8, colour.blue >> 8);
-        clickClient(90, 162); // Clear
+        clickControl("Button1");
         captureAt(10, 10, 250ms);
         std::vector<std::string> copied = xsession::Lines(copyList());
         ASSERT_FALSE(copied.empty()) << name;
@@ -813,7 +833,7 @@ TEST_F(OwnServer, AScreenOfPaletteColoursIsRefusedInOneLine) {
 TEST_F(OwnServer, ThePointerOnAnotherScreenIsLeftAlone) {
     ASSERT_NO_FATAL_FAILURE(startOn({"800x600x24", "800x600x24"}));
     showWindow(50, 50, 100, {18, 52, 86});
-    clickClient(36, 39);
+    clickControl("Panel1");
     xsession::MoveTo(60, 60);
     pause(200ms);
     xsession::MoveToScreen(1, 300, 300);
@@ -852,12 +872,14 @@ TEST_F(ScaledProgram, TheWindowScalesAndSamplingStaysInScreenPixels) {
     xsession::MoveTo(101, 57);
     EXPECT_TRUE(xsession::WaitFor(
         [&] {
-            return xsession::ScreenPixel(display_, left_ + 72, top_ + 78) == Rgb{255, 0, 0};
+            return xsession::ScreenPixel(display_, left_ + 2 * places::Centre("Panel1").x,
+                                         top_ + 2 * places::Centre("Panel1").y) == Rgb{255, 0, 0};
         },
         2s));
     xsession::HoldKey(display_, "Control_L", 250ms);
     // The list, at twice its place.
-    EXPECT_EQ(xsession::Lines(copyAll(120, 460)).at(0), "X-101:Y-57 : #FF0000");
+    EXPECT_EQ(xsession::Lines(copyAll(2 * list().centreX(), 2 * list().centreY())).at(0),
+              "X-101:Y-57 : #FF0000");
 }
 
 TEST_F(Program, ClosingTheWindowEndsTheProgram) {

@@ -5,6 +5,7 @@
 // descriptor behind. The window is on the test's X server, as under XWayland.
 #include <gtest/gtest.h>
 
+#include "tools/form_places.h"
 #include "tools/portal_bus.h"
 #include "tools/xsession.h"
 
@@ -92,7 +93,8 @@ public:
     }
 
     std::vector<std::string> copyList() {
-        xsession::MoveTo(left_ + 60, top_ + 230);
+        const places::Point list = places::Centre("Memo1");
+        xsession::MoveTo(left_ + list.x, top_ + list.y);
         xsession::Click();
         pause(100ms);
         xsession::ClearClipboard(display_);
@@ -100,7 +102,8 @@ public:
         xsession::CtrlTap(display_, "c");
         std::string text = xsession::CopiedText(2s);
         // Clear, for the next capture.
-        xsession::MoveTo(left_ + 90, top_ + 162);
+        const places::Point clear = places::Centre("Button1");
+        xsession::MoveTo(left_ + clear.x, top_ + clear.y);
         xsession::Click();
         pause(100ms);
         return xsession::Lines(text);

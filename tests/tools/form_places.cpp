@@ -20,4 +20,9 @@ Place Of(const char* name) {
     throw std::invalid_argument(std::string("Unit1.dfm places no ") + name);
 }
 
+Point Centre(const char* name) {
+    const Place place = Of(name);
+    return {place.centreX(), place.centreY()};
+}
+
 } // namespace places

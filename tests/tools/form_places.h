@@ -17,4 +17,11 @@ struct Place {
 // The control of that name; throws where the definition has none.
 Place Of(const char* name);
 
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+// Its centre, where a person clicks it.
+Point Centre(const char* name);
+
 } // namespace places

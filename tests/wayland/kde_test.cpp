@@ -114,14 +114,14 @@ TEST_F(Kde, AStreamWithNoPictureIsSaidOnceAndShowsNoColour) {
     EXPECT_NE(said, "");
     // Places still come; colours are none in every form, never one read elsewhere.
     struct Row {
-        TPoint form;
+        const char* form;
         std::string none;
     };
     const Row rows[] = {{DecimalForm, ColorDecimalText(screen::ClrInvalid)},
                         {BgrForm, ColorBgrText(screen::ClrInvalid)},
                         {HtmlForm, ColorHtmlText(screen::ClrInvalid)}};
     for (const Row& row : rows) {
-        clickClient(row.form);
+        clickControl(row.form);
         std::vector<std::string> captured = captureAt(500, 640, 350ms);
         ASSERT_FALSE(captured.empty()) << row.none;
         for (const std::string& line : captured) {
@@ -133,7 +133,7 @@ TEST_F(Kde, AStreamWithNoPictureIsSaidOnceAndShowsNoColour) {
 
 TEST_F(Kde, AnArrowMovesThePointerOnePixelAStepAboutTenASecond) {
     startReading();
-    clickClient(36, 39);
+    clickControl("Panel1");
     desk_->MoveTo(400, 600);
     Pause(200ms);
     // Every place the pointer passes while Right is held is one pixel right of the one before.
@@ -164,7 +164,7 @@ TEST_F(Kde, AnArrowMovesThePointerOnePixelAStepAboutTenASecond) {
     EXPECT_GE(at->Y, 603);
     EXPECT_LE(at->Y, 607);
     // The window names the place that the desktop has.
-    clickClient(90, 162);
+    clickControl("Button1");
     desk_->MoveTo(at->X, at->Y);
     hold(XK_Control_R, 350ms);
     std::vector<std::string> captured = copyList();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "on_desk.h"
 
+#include "tools/form_places.h"
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -73,6 +75,11 @@ void OnDesk::clickClient(int x, int y) {
     Pause(100ms);
 }
 
+void OnDesk::clickControl(const char* name) {
+    const places::Point at = places::Centre(name);
+    clickClient(at.x, at.y);
+}
+
 void OnDesk::hold(std::uint32_t keysym, std::chrono::milliseconds time) {
     desk().Key(keysym, true);
     Pause(time);
@@ -81,7 +88,8 @@ void OnDesk::hold(std::uint32_t keysym, std::chrono::milliseconds time) {
 }
 
 std::vector<std::string> OnDesk::copyList() {
-    clickClient(60, 230);
+    const places::Point list = places::Centre("Memo1");
+    clickClient(list.x, list.y);
     xsession::ClearClipboard(display_);
     desk().Key(XK_Control_L, true);
     desk().Tap(XK_a);
@@ -90,14 +98,14 @@ std::vector<std::string> OnDesk::copyList() {
     std::string text = xsession::CopiedText(3s);
     // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
     std::string ownPlace =
-        "X-" + std::to_string(left_ + 60) + ":Y-" + std::to_string(top_ + 230) + " ";
+        "X-" + std::to_string(left_ + list.x) + ":Y-" + std::to_string(top_ + list.y) + " ";
     std::vector<std::string> result = xsession::Lines(text);
     std::erase_if(result, [&](const std::string& line) { return line.starts_with(ownPlace); });
     return result;
 }
 
 std::vector<std::string> OnDesk::captureAt(int x, int y, std::chrono::milliseconds time) {
-    clickClient(90, 162); // Clear, which also makes the window the active one
+    clickControl("Button1"); // Clear, which also makes the window the active one
     desk().MoveTo(x, y);
     Pause(200ms);
     hold(XK_Control_R, time);
@@ -125,7 +133,7 @@ std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
 
 std::optional<TPoint> OnDesk::arrowsFrom400x600(const std::vector<std::uint32_t>& keys,
                                                 std::chrono::milliseconds time) {
-    clickClient(36, 39);
+    clickControl("Panel1");
     desk().MoveTo(400, 600);
     Pause(200ms);
     for (std::uint32_t key : keys) {
@@ -146,7 +154,7 @@ bool OnDesk::readsWayland(const std::string& line) {
 
 void OnDesk::readsTheStripesInEveryForm() {
     struct Row {
-        TPoint form;
+        const char* form;
         int x;
         const char* line;
     };
@@ -157,7 +165,7 @@ void OnDesk::readsTheStripesInEveryForm() {
         {RgbForm, 900, "X-900:Y-620 : R-0 G-0 B-0"},
     };
     for (const Row& row : rows) {
-        clickClient(row.form);
+        clickControl(row.form);
         std::vector<std::string> captured = captureAt(row.x, 620, 350ms);
         ASSERT_FALSE(captured.empty()) << row.line;
         for (const std::string& line : captured) {

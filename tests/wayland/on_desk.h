@@ -33,11 +33,11 @@ inline constexpr TColor DarkBlue = RgbColor(18, 52, 86);
 // The program's own face, where the list and the controls leave it.
 inline constexpr TColor Olive = RgbColor(191, 191, 0);
 
-// The radio buttons of the lines' forms, in the program's window.
-inline constexpr TPoint DecimalForm{15, 180};
-inline constexpr TPoint BgrForm{122, 180};
-inline constexpr TPoint HtmlForm{72, 180};
-inline constexpr TPoint RgbForm{122, 161};
+// The radio buttons of the lines' forms, by their names in the form definition.
+inline constexpr const char* DecimalForm = "RadioButton1";
+inline constexpr const char* BgrForm = "RadioButton2";
+inline constexpr const char* HtmlForm = "RadioButton3";
+inline constexpr const char* RgbForm = "RadioButton4";
 
 // A native test window of the tests' own (colours.py, checkers.py), on the session's Wayland.
 xsession::Program* NativeWindow(const std::string& script,
@@ -59,7 +59,8 @@ protected:
     void start(const std::vector<std::string>& environment = {});
 
     void clickClient(int x, int y);
-    void clickClient(TPoint at) { clickClient(at.X, at.Y); }
+    // A control of the program's window, at its centre.
+    void clickControl(const char* name);
     void hold(std::uint32_t keysym, std::chrono::milliseconds time);
     // Clicks into the list, selects all of it and copies it.
     std::vector<std::string> copyList();

@@ -245,7 +245,7 @@ protected:
     // Ctrl held over the program's own window (where the real pointer is): the lines name what
     // the streams report.
     std::vector<std::string> captureHere() {
-        clickClient(90, 162);
+        clickControl("Button1");
         hold(XK_Control_R, 350ms);
         return copyList();
     }
@@ -288,7 +288,7 @@ struct ReportOrder {
 
 TEST_F(WaylandOwnStreams, TheNewestReportOfAnyStreamPlacesThePointer) {
     ASSERT_TRUE(startStreams());
-    clickClient(BgrForm);
+    clickControl(BgrForm);
     const TPoint outsideA{side + 60, 100};
     const ReportOrder orders[] = {
         {"one stream", {{A, TPoint{100, 100}}}, line(100, 100, colourA)},
@@ -391,7 +391,7 @@ protected:
         start();
         answer(gnome::Answer::AllowWithPointer, sharing);
         ASSERT_TRUE(readsWayland()) << program_->Stderr();
-        clickClient(BgrForm);
+        clickControl(BgrForm);
     }
 
     // A capture at a place of either monitor, as the desk sees it there.
@@ -459,7 +459,7 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
         },
         15s))
         << program_->Stderr();
-    clickClient(BgrForm);
+    clickControl(BgrForm);
     const auto inShared = [&](const std::string& line) {
         int x = std::stoi(line.substr(2));
         return *shared == 0 ? x < 1280 : x >= 1280;
@@ -584,7 +584,7 @@ protected:
 
     // Points the hotspot at a frame pixel and holds Ctrl there; the list's lines, copied.
     std::vector<std::string> captureAtFramePixel(int x, int y) {
-        clickClient(90, 162);
+        clickControl("Button1");
         desk_->MoveToFramePixel(0, x, y);
         Pause(200ms);
         hold(XK_Control_R, 350ms);
@@ -602,7 +602,7 @@ TEST_P(WaylandScaled, EachPlaceReadsThePixelUnderTheHotspot) {
     start();
     answer(gnome::Answer::AllowWithPointer);
     // The $BGR form, which tells every colour here from an unreadable pixel's.
-    clickClient(BgrForm);
+    clickControl(BgrForm);
     auto expected = [](int x, int y) {
         return placeOf(x, y) + ColorBgrText(desk_->FramePixel(0, x, y));
     };
