@@ -501,10 +501,12 @@ TEST_F(Program, CapturesAfterATypedLineKeepTheStartOfEveryLineInView) {
     pause(150ms);
     std::vector<ListLine> typed = listLines(*shoot());
     ASSERT_EQ(typed.size(), 1u);
-    captureAt(1000, 1000, 450ms);
+    // Few enough lines that the typed one stays the first in view.
+    captureAt(1000, 1000, 300ms);
     pause(100ms);
     std::vector<ListLine> shown = listLines(*shoot());
     ASSERT_GE(shown.size(), 3u);
+    ASSERT_LE(shown.size(), 5u) << "the view followed the new lines down";
     EXPECT_EQ(shown[0].left, typed[0].left) << "the typed line moved sideways";
     for (std::size_t i = 1; i < shown.size(); ++i) {
         // Each line begins with an X, where the typed line's n began.
