@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -96,11 +97,17 @@ std::vector<std::string> OnDesk::copyList() {
     desk().Tap(XK_c);
     desk().Key(XK_Control_L, false);
     std::string text = xsession::CopiedText(3s);
-    // Ctrl held for Ctrl+A may add a line of the list's own place before the selection.
-    std::string ownPlace =
-        "X-" + std::to_string(left_ + list.x) + ":Y-" + std::to_string(top_ + list.y) + " ";
+    // Ctrl held for Ctrl+A may add a line of the list's own place before the selection: within
+    // a pixel of it, as a monitor at a fractional scale rounds the place.
+    const int ownX = left_ + list.x;
+    const int ownY = top_ + list.y;
     std::vector<std::string> result = xsession::Lines(text);
-    std::erase_if(result, [&](const std::string& line) { return line.starts_with(ownPlace); });
+    std::erase_if(result, [ownX, ownY](const std::string& line) {
+        int x = 0;
+        int y = 0;
+        return std::sscanf(line.c_str(), "X-%d:Y-%d ", &x, &y) == 2 && std::abs(x - ownX) <= 1 &&
+               std::abs(y - ownY) <= 1;
+    });
     return result;
 }
 
