@@ -20,18 +20,25 @@ else()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the horone developers <horone@invalid>")
     set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+    # The long description only: cpack puts the summary above it as the synopsis.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-        "Shows the position and colour of the screen pixel under the mouse pointer
- A small window that stays above all others and shows, twenty times a second,
- where the mouse pointer is and the colour of the screen pixel under it: as a
- swatch, as a decimal number, as red, green and blue, as $-prefixed BGR hex and
- as #-prefixed RGB hex. The arrow keys move the pointer one pixel at a time;
- holding Ctrl adds the position and colour to a list. Japanese user interface.
- Runs on X11 (and XWayland).")
+        "A small window that stays above all others and shows, twenty times a second,
+where the mouse pointer is and the colour of the screen pixel under it: as a
+swatch, as a decimal number, as red, green and blue, as $-prefixed BGR hex and
+as #-prefixed RGB hex. The arrow keys move the pointer one pixel at a time;
+holding Ctrl adds the position and colour to a list. Japanese user interface.
+.
+On X11 it reads the screen itself. On a Wayland desktop its window runs
+through XWayland, and it reads the screen and moves the pointer through the
+desktop's screen sharing (the desktop portal's ScreenCast and RemoteDesktop,
+and PipeWire), after the user allows it.")
     # The libraries, as dpkg-shlibdeps finds them in the program; the faces its window is
     # drawn in, which no library names.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+    # What the Wayland mode needs, brought by default and left out on a machine of X11 alone.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+        "xdg-desktop-portal, xdg-desktop-portal-gnome | xdg-desktop-portal-kde, pipewire")
 endif()
 
 include(CPack)

@@ -36,6 +36,13 @@ for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 li
     fonts-ipafont-gothic fonts-ipafont-mincho; do
     grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed"
 done
+# What the Wayland mode needs, recommended: installed by default, left out where X11 is all.
+recommends=$(field Recommends)
+echo "Recommends: $recommends"
+for wanted in "xdg-desktop-portal" "xdg-desktop-portal-gnome | xdg-desktop-portal-kde" "pipewire"; do
+    grep -qF "$wanted" <<<"$recommends" || fail "Recommends lacks $wanted"
+done
+grep -q Wayland <<<"$(field Description)" || fail "the description does not name Wayland"
 # Nothing that only building or testing needs.
 if grep -E -- '-dev$|gtest|benchmark|libasan|libubsan|xvfb|openbox' <<<"$names"; then
     fail "Depends names a build or test package"
@@ -45,6 +52,7 @@ expected=(
     ./usr/bin/horone
     ./usr/share/applications/horone.desktop
     ./usr/share/doc/horone/copyright
+    ./usr/share/man/man1/horone.1.gz
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -70,6 +78,12 @@ for size in "${sizes[@]}"; do
     read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$png")
     [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x$height"
 done
+
+# The manual page renders without a warning, as man-db reads it.
+man --warnings -l "$root/usr/share/man/man1/horone.1.gz" >"$work/man.txt" 2>"$work/man.log" ||
+    fail "man cannot render the manual page: $(cat "$work/man.log")"
+[ ! -s "$work/man.log" ] || fail "the manual page: $(cat "$work/man.log")"
+grep -q "horone" "$work/man.txt" || fail "the manual page is empty"
 
 apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 ||
     fail "apt cannot install it: $(cat "$work/apt.log")"
