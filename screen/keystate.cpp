@@ -28,10 +28,13 @@ void release(std::uint32_t physicalKey, int virtualKey) {
         return;
     }
     // The press was not seen here: the key was held as the window became active.
+    if (virtualKey == 0) {
+        return;
+    }
     auto held = std::ranges::find_if(pressedAs, [virtualKey](const Pressed& other) {
         return other.sinceActivation && other.virtualKey == virtualKey;
     });
-    if (virtualKey != 0 && held != pressedAs.end()) {
+    if (held != pressedAs.end()) {
         *held = {};
     }
 }

@@ -579,6 +579,11 @@ TEST_F(Program, AKeypadArrowStopsWhenItIsReleased) {
         pause(500ms);
         EXPECT_EQ(pointer().x, stopped.x) << row.what << ": the pointer goes on moving";
     }
+    // Wine's own key state keeps VK_LEFT down after such a release, and the next program would
+    // find the arrow held as its window becomes active; a plain Left clears it.
+    if (underWine()) {
+        tap("Left");
+    }
 }
 
 // A key already held when the user clicks the window counts at once, as it does on Windows.
@@ -627,19 +632,20 @@ TEST_F(Program, EveryShortLineShowsWholeInTheList) {
         const places::Place radio = places::Of(row.form);
         clickClient(radio.centreX(), radio.centreY());
         // A few lines at the screen's last pixel, and the list without the pointer over it.
-        auto capture = [&] {
+        auto capture = [&](const Rgb& under) {
             clickClient(clear.centreX(), clear.centreY());
             xsession::MoveTo(1279, 1023);
-            pause(150ms);
+            // The program has sampled the pointer there (Wine can take a moment to see it move).
+            EXPECT_TRUE(xsession::WaitFor([&] { return swatch() == under; }, 2s));
             xsession::HoldKey(display_, "Control_L", 150ms);
             xsession::MoveTo(20, 20);
             pause(150ms);
             return std::make_unique<xsession::Screenshot>(display_, listLeft, listTop, listWidth,
                                                           listHeight);
         };
-        std::unique_ptr<xsession::Screenshot> white = capture();
+        std::unique_ptr<xsession::Screenshot> white = capture({255, 255, 255});
         Window other = showWindow(1180, 924, 100, row.other);
-        std::unique_ptr<xsession::Screenshot> near = capture();
+        std::unique_ptr<xsession::Screenshot> near = capture(row.other);
         XDestroyWindow(display_, other);
         windows_.pop_back();
         XSync(display_, False);

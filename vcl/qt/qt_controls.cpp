@@ -173,6 +173,19 @@ private:
     QColor colour_;
 };
 
+// A face condensed just enough that what it draws, natural pixels wide as it is, fits width:
+// the widest stretch at which widthOf(font) fits, tried from width / natural down.
+QFont condensed(QFont font, int natural, int width,
+                const std::function<int(const QFont&)>& widthOf) {
+    for (int stretch = 100 * width / natural; stretch > 1; --stretch) {
+        font.setStretch(stretch);
+        if (widthOf(font) <= width) {
+            break;
+        }
+    }
+    return font;
+}
+
 class QtLabel final : public TLabel {
 public:
     QtLabel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
@@ -210,14 +223,10 @@ private:
         if (natural <= width) {
             return;
         }
-        QFont font = widget_->font();
-        for (int stretch = 100 * width / natural; stretch > 1; --stretch) {
-            font.setStretch(stretch);
+        widget_->setFont(condensed(widget_->font(), natural, width, [this](const QFont& font) {
             widget_->setFont(font);
-            if (widget_->sizeHint().width() <= width) {
-                return;
-            }
-        }
+            return widget_->sizeHint().width();
+        }));
     }
 
     void show() {
@@ -403,18 +412,11 @@ public:
             }
             return width;
         };
-        QFont font = widget_->font();
-        const int natural = widest(font);
+        const int natural = widest(widget_->font());
         if (natural <= room) {
             return;
         }
-        for (int stretch = 100 * room / natural; stretch > 1; --stretch) {
-            font.setStretch(stretch);
-            if (widest(font) <= room) {
-                break;
-            }
-        }
-        widget_->setFont(font);
+        widget_->setFont(condensed(widget_->font(), natural, room, widest));
     }
     void Repaint() override { widget_->repaint(); }
     QWidget* widget() const { return widget_; }

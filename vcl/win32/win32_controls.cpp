@@ -200,11 +200,14 @@ public:
     }
     void Clear() override { SetWindowTextW(child_.window, L""); }
     void CondenseToFit(const std::vector<std::string>& lines) override {
+        if (lines_.empty()) {
+            // Again whenever the form lays its controls out anew, at another DPI.
+            form_.afterLayout([this] { condense(); });
+        }
+        lines_.clear();
         for (const std::string& line : lines) {
             lines_.push_back(Wide(line));
         }
-        // Again whenever the form lays its controls out anew, at another DPI.
-        form_.afterLayout([this] { condense(); });
         condense();
     }
     void Repaint() override { repaintNow(child_.window); }

@@ -325,7 +325,11 @@ private:
     }
 
     void draw(DrawnLabel& label) override {
-        labels_.push_back(&label);
+        // Its caption's condensing and size follow the fonts of each layout.
+        afterLayout([&label] {
+            label.condenseToFit();
+            label.fit();
+        });
         labelOf_.emplace(label.window(), &label);
     }
     void draw(const DrawnBevel& bevel) override { bevels_.push_back(&bevel); }
@@ -385,10 +389,6 @@ public:
                          scale_(design.width), scale_(design.height),
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        for (DrawnLabel* label : labels_) {
-            label->condenseToFit();
-            label->fit();
-        }
         for (const std::function<void()>& fit : fits_) {
             fit();
         }
@@ -408,7 +408,6 @@ private:
     HICON icon_ = nullptr;
     std::map<HWND, std::unique_ptr<WindowedControl>> children_;
     std::vector<WindowedControl*> ordered_;
-    std::vector<DrawnLabel*> labels_;
     std::map<HWND, DrawnLabel*> labelOf_;
     std::vector<const DrawnBevel*> bevels_;
     std::vector<std::function<void()>> fits_;
