@@ -2,7 +2,7 @@
 # Packages, made by cpack in a build folder: a Debian package of the Linux program, a zip of the
 # Windows one with its read-me. Both land in the build folder's packages/.
 set(CPACK_PACKAGE_NAME horone)
-set(CPACK_PACKAGE_VENDOR "the horone developers")
+set(CPACK_PACKAGE_VENDOR "${HORONE_MAINTAINER_NAME}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Shows the position and colour of the screen pixel under the mouse pointer")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
@@ -18,7 +18,7 @@ else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the horone developers <horone@invalid>")
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HORONE_MAINTAINER}")
     set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
     # The long description only: cpack puts the summary above it as the synopsis.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

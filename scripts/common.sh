@@ -15,7 +15,7 @@ gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon db
     gir1.2-gtk-3.0)
 # Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
-    xclip clang-format dpkg-dev desktop-file-utils unzip man-db)
+    xclip clang-format dpkg-dev desktop-file-utils unzip man-db lintian appstream)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -48,17 +48,21 @@ if grep -E -- '-dev$|gtest|benchmark|libasan|libubsan|xvfb|openbox' <<<"$names";
     fail "Depends names a build or test package"
 fi
 
+mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+# The metadata's name is the project's id, which deb_checks.sh checks.
+metainfo=$(printf '%s\n' "${files[@]}" | grep -E '^\./usr/share/metainfo/[^/]+\.metainfo\.xml$' || true)
 expected=(
     ./usr/bin/horone
     ./usr/share/applications/horone.desktop
+    ./usr/share/doc/horone/changelog.gz
     ./usr/share/doc/horone/copyright
     ./usr/share/man/man1/horone.1.gz
+    "${metainfo:-./usr/share/metainfo/ID.metainfo.xml}"
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/horone.png")
 done
-mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 mapfile -t wanted < <(printf '%s\n' "${expected[@]}" | sort)
 [ "${files[*]}" = "${wanted[*]}" ] ||
     fail "the package holds: ${files[*]}; expected: ${wanted[*]}"
