@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
+source bench/phases.sh
 seconds=${1:-10}
 rounds=${2:-3}
 
@@ -45,24 +46,7 @@ measure() {
     program_before=$(cpu "$program_pid")
     server_before=$(cpu "$xvfb_pid")
     start=$(now)
-    # One xdotool for the whole phase, so that only its moves reach the server; right of the
-    # window, which the desktop centres.
-    local moves=() i
-    case $phase in
-    still) sleep "$seconds" ;;
-    colour)
-        for ((i = 0; i < seconds * 20; i++)); do
-            moves+=(mousemove $((900 + i % 200)) 300 sleep 0.05)
-        done
-        xdotool "${moves[@]}"
-        ;;
-    gradient)
-        for ((i = 0; i < seconds * 20; i++)); do
-            moves+=(mousemove $((900 + i % 200)) $((600 + i % 200)) sleep 0.05)
-        done
-        xdotool "${moves[@]}"
-        ;;
-    esac
+    move_through "$phase" "$seconds"
     end=$(now)
     echo "$name $phase $(percent $(($(cpu "$program_pid") - program_before)) "$start" "$end")" \
         "$(percent $(($(cpu "$xvfb_pid") - server_before)) "$start" "$end")" >>"$results"
@@ -77,7 +61,7 @@ run() {
     program_pid=$!
     sleep 3
     local phase
-    for phase in still colour gradient; do
+    for phase in "${phases[@]}"; do
         measure "$name" "$phase"
     done
     if [[ $name != *floor ]]; then

@@ -244,6 +244,54 @@ TEST_F(Window, TheFormDrawsTheBevelAsAGroove) {
     EXPECT_EQ(user::FormColourAt(100, 52), light);
 }
 
+// Every edit sits in a sunken frame two pixels deep, darker above and to the left than below
+// and to the right, and a new text leaves it as it was: the frame is not the text's to repaint.
+TEST_F(Window, EditsKeepTheirSunkenFramesAsTheirTextsChange) {
+    form->Timer1->SetEnabled(false);
+    form->Show();
+    vcl::FormDesign design = vcl::ReadFormDefinition(Unit1Definition(), "Unit1.dfm", "TForm1");
+    // The frame's two rings across the middle of each edge, outside in: top, left, bottom,
+    // right.
+    auto rings = [](const vcl::ComponentDesign& edit) {
+        const int right = edit.left + edit.width - 1;
+        const int bottom = edit.top + edit.height - 1;
+        const int across = edit.left + edit.width / 2;
+        const int down = edit.top + edit.height / 2;
+        std::vector<TColor> colours;
+        for (int ring = 0; ring < 2; ++ring) {
+            colours.push_back(user::FormColourAt(across, edit.top + ring));
+            colours.push_back(user::FormColourAt(edit.left + ring, down));
+            colours.push_back(user::FormColourAt(across, bottom - ring));
+            colours.push_back(user::FormColourAt(right - ring, down));
+        }
+        return colours;
+    };
+    sample(10, 20, RgbColor(18, 52, 86));
+    std::vector<std::pair<const vcl::ComponentDesign*, std::vector<TColor>>> framed;
+    for (const vcl::ComponentDesign& component : design.components) {
+        if (component.kind == vcl::ComponentClass::Edit) {
+            framed.emplace_back(&component, rings(component));
+        }
+    }
+    ASSERT_EQ(framed.size(), 6u);
+    sample(11, 21, RgbColor(200, 100, 50));
+    for (const auto& [edit, before] : framed) {
+        const std::vector<TColor> now = rings(*edit);
+        EXPECT_EQ(now, before) << edit->name << "'s frame changed with its text";
+        for (std::size_t ring = 0; ring < 2; ++ring) {
+            const TColor* edge = &now[4 * ring];
+            EXPECT_EQ(edge[0], edge[1]) << edit->name << ", ring " << ring;
+            EXPECT_EQ(edge[2], edge[3]) << edit->name << ", ring " << ring;
+            EXPECT_NE(edge[0], edge[2]) << edit->name << " is flat, ring " << ring;
+            EXPECT_NE(edge[0], ResolveColor(edit->color))
+                << edit->name << " has no frame, ring " << ring;
+            EXPECT_NE(edge[0], ResolveColor(design.color))
+                << edit->name << " has no frame, ring " << ring;
+        }
+        EXPECT_NE(now[0], now[4]) << edit->name << "'s frame is one line deep";
+    }
+}
+
 struct MoveRow {
     const char* keys;
     std::vector<int> down;

@@ -247,17 +247,18 @@ private:
 
 class QtEdit final : public TEdit {
 public:
-    QtEdit(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new QLineEdit(parent)) {
+    QtEdit(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
+        : widget_(new QLineEdit(form)) {
         place(widget_, design, scale);
         setFontOf(widget_, design, scale, QPalette::Text);
         setBaseColour(widget_, design.color);
         setTabStop(widget_, design.tabStop);
-        // Its frame and background cover it whole: a repaint need not paint the form below.
+        // Its background covers it whole: a repaint need not paint the form below.
         widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setReadOnly(design.readOnly);
         widget_->setText(qText(design.text));
         widget_->setCursorPosition(0);
+        form->frameEdit(widget_);
     }
     std::string Text() const override { return widget_->text().toStdString(); }
     void SetText(const std::string& text) override {

@@ -7,9 +7,12 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <map>
@@ -40,8 +43,38 @@ QFont qFont(const FontDesign& design, const Scale& scale) {
     return font;
 }
 
+// The frame that the edit drew around itself, as its own paint would draw it.
+QStyleOptionFrame frameOption(const QLineEdit* edit, const QRect& rect) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = rect;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly()) {
+        option.state |= QStyle::State_ReadOnly;
+    }
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+void FormWidget::frameEdit(QLineEdit* edit) {
+    const QRect rect = edit->geometry();
+    const int width = frameOption(edit, rect).lineWidth;
+    edit->setFrame(false);
+    edit->setGeometry(rect.adjusted(width, width, -width, -width));
+    frames_.push_back({rect, edit});
+}
+
 void FormWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    for (const Frame& frame : frames_) {
+        if (event->rect().intersects(frame.rect)) {
+            const QStyleOptionFrame option = frameOption(frame.edit, frame.rect);
+            frame.edit->style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter,
+                                               frame.edit);
+        }
+    }
     for (const Bevel& bevel : bevels_) {
         if (!event->rect().intersects(bevel.rect)) {
             continue;

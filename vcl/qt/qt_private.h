@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QLineEdit;
 class QPaintEvent;
 
 namespace vcl::qt {
@@ -52,12 +53,20 @@ public:
     };
 
     void addBevel(const Bevel& bevel) { bevels_.push_back(bevel); }
+    // The edit keeps its place inside its sunken frame, which the form draws from then on, so
+    // that a new text repaints the text alone.
+    void frameEdit(QLineEdit* edit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Frame {
+        QRect rect;
+        QLineEdit* edit;
+    };
     std::vector<Bevel> bevels_;
+    std::vector<Frame> frames_;
 };
 
 // A component made from its definition on the form, with its widget where it has one of its own
