@@ -34,7 +34,7 @@ shoot_scenes() {
     shot black
     xdotool mousemove 1000 700
     shot gradient
-    xdotool keydown Control_L sleep 0.25 keyup Control_L
+    xdotool keydown Control_L sleep 0.3 keyup Control_L
     shot captures
     # The focus in Edit1 and then in the list, each shot just after the click, while its caret
     # shows.
@@ -52,18 +52,34 @@ shoot_scenes() {
     program_pid=
 }
 
-shoot_scenes linux-before "$before/build/linux/horone"
-shoot_scenes linux build/linux/horone
-shoot_scenes wine-before wine "$before/build/windows/horone.exe"
-shoot_scenes wine wine build/windows/horone.exe
+# differing PROGRAM SCENE: the pixels that differ between the two programs' shots.
+differing() {
+    compare -metric AE "$shots/$1-before.$2.png" "$shots/$1.$2.png" "$shots/$1.$2.diff.png" 2>&1 ||
+        true
+}
 
+scenes=(black gradient captures edit list)
 status=0
-for program in linux wine; do
-    for scene in black gradient captures edit list; do
-        differ=$(compare -metric AE "$shots/$program-before.$scene.png" "$shots/$program.$scene.png" \
-            "$shots/$program.$scene.diff.png" 2>&1 || true)
-        echo "$program $scene: $differ pixels differ"
-        [ "$differ" = 0 ] || status=1
+# run PROGRAM BEFORE_COMMAND AFTER_COMMAND: both shot, then compared. Ctrl held for three of the
+# key timer's intervals captures three lines, now and then two or four; where the shots
+# differ, both are shot again, up to three times.
+run() {
+    local program=$1 before_command=$2 after_command=$3 attempt scene same
+    for attempt in 1 2 3; do
+        shoot_scenes "$program-before" $before_command
+        shoot_scenes "$program" $after_command
+        same=1
+        for scene in "${scenes[@]}"; do
+            [ "$(differing "$program" "$scene")" = 0 ] || same=
+        done
+        [ -z "$same" ] || break
     done
-done
+    for scene in "${scenes[@]}"; do
+        echo "$program $scene: $(differing "$program" "$scene") pixels differ (attempt $attempt)"
+    done
+    [ -n "$same" ] || status=1
+}
+
+run linux "$before/build/linux/horone" build/linux/horone
+run wine "wine $before/build/windows/horone.exe" "wine build/windows/horone.exe"
 exit $status

@@ -2,9 +2,11 @@
 // The Qt backend's controls: TLabel on QLabel, TEdit on QLineEdit, TPanel drawn by a small widget
 // of its own, TBevel drawn by the form, TRadioButton on QRadioButton, TMemo on QPlainTextEdit,
 // TButton on QPushButton, TTimer on QTimer.
+#include "qt_glyphs.h"
 #include "qt_private.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vcl::qt {
@@ -186,10 +190,53 @@ QFont condensed(QFont font, int natural, int width,
     return font;
 }
 
+// A label whose caption the program sets draws it from its face's value glyphs where they
+// set it, as QLabel would draw it: from the top left of its contents, below the face's leading.
+class CaptionWidget final : public QLabel {
+public:
+    using QLabel::QLabel;
+    // From the first caption that the program sets: the labels that never change keep
+    // QLabel's own drawing, and the start makes no glyphs for their faces.
+    void drawValues() { values_ = &ValueGlyphs::Of(font()); }
+    // The width that the caption asks for.
+    int captionWidth() const {
+        if (const std::optional<ValueGlyphs::Line> line = laid()) {
+            return static_cast<int>(std::ceil(line->width));
+        }
+        return sizeHint().width();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const std::optional<ValueGlyphs::Line> line = laid();
+        if (!line) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const qreal leading = std::ceil(QFontMetricsF(font()).leading());
+        painter.drawGlyphRun(QPointF(contentsRect().topLeft()) + QPointF(0, leading), line->run);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && values_ != nullptr) {
+            drawValues();
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    std::optional<ValueGlyphs::Line> laid() const {
+        return values_ != nullptr ? values_->Lay(text()) : std::nullopt;
+    }
+
+    const ValueGlyphs* values_ = nullptr;
+};
+
 class QtLabel final : public TLabel {
 public:
     QtLabel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new QLabel(parent)), caption_(design.text), autoSize_(design.autoSize) {
+        : widget_(new CaptionWidget(parent)), caption_(design.text), autoSize_(design.autoSize) {
         place(widget_, design, scale);
         setFontOf(widget_, design, scale, QPalette::WindowText);
         widget_->setTextFormat(Qt::PlainText);
@@ -206,6 +253,7 @@ public:
             return;
         }
         caption_ = caption;
+        widget_->drawValues();
         show();
         pending_->changed();
     }
@@ -234,21 +282,70 @@ private:
         // The stand-in fonts are wider than the faces the sizes were made for; an auto-sized
         // label grows with its caption instead of cutting it.
         if (autoSize_) {
-            widget_->resize(widget_->sizeHint().width(), widget_->height());
+            widget_->resize(widget_->captionWidth(), widget_->height());
         }
     }
 
-    QLabel* widget_;
+    CaptionWidget* widget_;
     PendingPaint* pending_ = new PendingPaint(widget_);
     // Only the program sets a label's caption, so a copy answers Caption without Qt.
     std::string caption_;
     bool autoSize_;
 };
 
+// An edit whose value the program sets draws it, while it has neither the focus nor a
+// selection and the value fits, from its face's value glyphs where they set it, as QLineEdit
+// would draw it: on a line as high as the face or the text's ink, centred, two pixels in from
+// the left.
+class ValueWidget final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    void drawValues() { values_ = &ValueGlyphs::Of(font()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        std::optional<ValueGlyphs::Line> laid;
+        if (values_ != nullptr && !hasFocus() && !hasSelectedText()) {
+            laid = values_->Lay(text());
+        }
+        if (!laid) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+        const int height = std::max(laid->inkHeight, fontMetrics().height());
+        const QRect line(contents.left() + margin,
+                         contents.top() + (contents.height() - height + 1) / 2,
+                         contents.width() - 2 * margin, height);
+        // Wider, QLineEdit scrolls it.
+        if (static_cast<int>(std::lround(laid->width)) + 1 > line.width()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawGlyphRun(line.topLeft(), laid->run);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && values_ != nullptr) {
+            drawValues();
+        }
+        QLineEdit::changeEvent(event);
+    }
+
+private:
+    // QLineEdit's own room on either side of the text.
+    static constexpr int margin = 2;
+    const ValueGlyphs* values_ = nullptr;
+};
+
 class QtEdit final : public TEdit {
 public:
     QtEdit(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new QLineEdit(form)) {
+        : widget_(new ValueWidget(form)) {
         place(widget_, design, scale);
         setFontOf(widget_, design, scale, QPalette::Text);
         setBaseColour(widget_, design.color);
@@ -268,13 +365,14 @@ public:
             return;
         }
         widget_->setText(value);
+        widget_->drawValues();
         pending_->changed();
     }
     void Repaint() override { pending_->repaint(); }
     QWidget* widget() const { return widget_; }
 
 private:
-    QLineEdit* widget_;
+    ValueWidget* widget_;
     PendingPaint* pending_ = new PendingPaint(widget_);
 };
 

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// The Qt controls whose values change at every tick draw them from glyphs they keep instead of
+// shaping each new text: what they draw must be what Qt's own label and edit draw for the same
+// text, pixel for pixel, in every value form, and where they cannot (a focus, a selection, a
+// text too long) they leave the drawing to Qt.
+#include "app/Unit1.h"
+
+#include "fake/fake_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+template <typename Widget> Widget* named(const char* name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* widget = top->findChild<Widget*>(QString::fromUtf8(name))) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The pixels that differ between two renderings of one size.
+int differing(const QImage& drawn, const QImage& expected) {
+    if (drawn.size() != expected.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            count += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The palette that a widget draws with, with the roles that it takes from the form too.
+QPalette drawnWith(const QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setResolveMask(~QPalette::ResolveMask{0});
+    return palette;
+}
+
+// A plain QLabel with everything of the control that its drawing depends on.
+QImage asQtDrawsIt(const QLabel* label) {
+    QLabel plain;
+    plain.setFont(label->font());
+    plain.setPalette(drawnWith(label));
+    plain.setAutoFillBackground(label->autoFillBackground());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setAlignment(label->alignment());
+    plain.setText(label->text());
+    plain.resize(label->size());
+    return plain.grab().toImage();
+}
+
+QImage asQtDrawsIt(const QLineEdit* edit) {
+    QLineEdit plain;
+    plain.setFont(edit->font());
+    plain.setPalette(drawnWith(edit));
+    plain.setFrame(edit->hasFrame());
+    plain.setReadOnly(edit->isReadOnly());
+    plain.setText(edit->text());
+    plain.resize(edit->size());
+    return plain.grab().toImage();
+}
+
+class Values : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetFakeScreen();
+        form = std::make_unique<TForm1>();
+        form->Timer1->SetEnabled(false);
+        form->Timer2->SetEnabled(false);
+    }
+    void TearDown() override { ResetFakeScreen(); }
+
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(Values, PositionsDrawAsQtsLabelDrawsThem) {
+    const char* captions[] = {"0000", "0", "7", "-1", "1000", "1919", "-12345", "8888", "1234567"};
+    for (const char* name : {"Label2", "Label3"}) {
+        auto* label = named<QLabel>(name);
+        ASSERT_NE(label, nullptr) << name;
+        TLabel* control = name == std::string("Label2") ? form->Label2 : form->Label3;
+        for (const char* caption : captions) {
+            control->SetCaption(caption);
+            // An auto-sized label is as wide as Qt's measure of its caption.
+            QLabel plain;
+            plain.setFont(label->font());
+            plain.setText(label->text());
+            EXPECT_EQ(label->width(), plain.sizeHint().width()) << name << " " << caption;
+            EXPECT_EQ(differing(label->grab().toImage(), asQtDrawsIt(label)), 0)
+                << name << " draws " << caption << " otherwise than Qt";
+        }
+    }
+}
+
+TEST_F(Values, ValuesDrawAsQtsEditDrawsThem) {
+    struct Row {
+        const char* edit;
+        TEdit* TForm1::*control;
+        const char* texts[4];
+    };
+    const Row rows[] = {
+        {"Edit1", &TForm1::Edit1, {"0", "16777215", "1883368", "12345678901234567890"}},
+        {"Edit2", &TForm1::Edit2, {"0", "255", "128", "77"}},
+        {"Edit3", &TForm1::Edit3, {"0", "255", "188", "9"}},
+        {"Edit4", &TForm1::Edit4, {"0", "255", "28", "100"}},
+        {"Edit5", &TForm1::Edit5, {"$000000", "$FFFFFF", "$1CBCE8", "$ABCDEF"}},
+        {"Edit6", &TForm1::Edit6, {"#000000", "#FFFFFF", "#E8BC1C", "#123456"}},
+    };
+    for (const Row& row : rows) {
+        auto* edit = named<QLineEdit>(row.edit);
+        ASSERT_NE(edit, nullptr) << row.edit;
+        for (const char* text : row.texts) {
+            (form.get()->*row.control)->SetText(text);
+            EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit)), 0)
+                << row.edit << " draws " << text << " otherwise than Qt";
+        }
+    }
+}
+
+// A selection is Qt's to draw; once it is gone, the edit's own drawing of the value is Qt's
+// again.
+TEST_F(Values, AnEditWithASelectionIsDrawnByQt) {
+    form->Show();
+    auto* edit = named<QLineEdit>("Edit6");
+    form->Edit6->SetText("#E8BC1C");
+    edit->setSelection(1, 3);
+    EXPECT_EQ(differing(edit->grab().toImage(),
+                        [edit] {
+                            QLineEdit plain;
+                            plain.setFont(edit->font());
+                            plain.setPalette(drawnWith(edit));
+                            plain.setFrame(false);
+                            plain.setReadOnly(true);
+                            plain.setText(edit->text());
+                            plain.setSelection(1, 3);
+                            plain.resize(edit->size());
+                            return plain.grab().toImage();
+                        }()),
+              0);
+    edit->deselect();
+    form->Edit6->SetText("#123456");
+    EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit)), 0);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// Texts of digits and hex letters drawn from glyphs looked up once per face, without shaping
+// every new value: the controls whose values change twenty times a second draw them so. For
+// vcl/qt's own files only.
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace vcl::qt {
+
+// One face's glyphs for the characters that values are written in, found by shaping each
+// character and every pair of them once, when the face is first asked for. A text is set from
+// them glyph by glyph, as the face's shaping sets it, unless it holds a character that the face
+// draws from another face or as more than one glyph, or two characters that it kerns or joins:
+// those are left to Qt.
+class ValueGlyphs {
+public:
+    // The one set for font, made when first asked for.
+    static const ValueGlyphs& Of(const QFont& font);
+
+    explicit ValueGlyphs(const QFont& font);
+
+    struct Line {
+        // The glyphs placed on one line from its top left.
+        QGlyphRun run;
+        // As QTextLayout measures the line.
+        qreal width = 0;
+        // As QFontMetrics::boundingRect measures the text's ink.
+        int inkHeight = 0;
+    };
+    std::optional<Line> Lay(const QString& text) const;
+
+private:
+    static constexpr char16_t first = u'#';
+    static constexpr char16_t last = u'F';
+    static constexpr std::size_t count = last - first + 1;
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+        // The ink's top and bottom from the baseline, each widened to reach it.
+        int top = 0;
+        int bottom = 0;
+        bool set = false;
+    };
+    static std::optional<std::size_t> slot(QChar character);
+
+    QRawFont face_;
+    qreal baseline_ = 0;
+    std::array<Glyph, count> glyphs_{};
+    // [left][right]: the face kerns or joins the two.
+    std::array<std::array<bool, count>, count> paired_{};
+};
+
+} // namespace vcl::qt
