@@ -47,6 +47,9 @@ std::string FocusedControl();
 TColor PaintedColour(const char* name);
 // The colour the form paints at a point of its client area, below its controls.
 TColor FormColourAt(int x, int y);
+// The colour that shows at a point of the form's client area, the frames and faces of its
+// controls included.
+TColor ShownColourAt(int x, int y);
 struct Rect {
     int left = 0;
     int top = 0;

@@ -143,7 +143,12 @@ int MemoScrolledAcross(const char* name) {
 }
 
 void SelectAllInEdit(const char* name) {
-    find<QLineEdit>(name)->selectAll();
+    // As a person selects: Ctrl+A in the edit.
+    auto* edit = find<QLineEdit>(name);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(edit, &press);
+    QApplication::sendEvent(edit, &release);
 }
 
 std::string EditSelection(const char* name) {
@@ -189,6 +194,11 @@ TColor FormColourAt(int x, int y) {
         }
     }
     throw std::runtime_error("no form");
+}
+
+TColor ShownColourAt(int x, int y) {
+    // What the form grabs holds its controls.
+    return FormColourAt(x, y);
 }
 
 Rect ShownFormFrame() {

@@ -288,6 +288,21 @@ TColor FormColourAt(int x, int y) {
     return Printed(form(), PRF_CLIENT | PRF_ERASEBKGND).at(x, y);
 }
 
+TColor ShownColourAt(int x, int y) {
+    // Off the screen, as a person sees the shown form: no message prints a control's frame
+    // under Wine.
+    HWND top = form();
+    RedrawWindow(top, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    takeWaitingMessages();
+    POINT point{x, y};
+    ClientToScreen(top, &point);
+    HDC screen = GetDC(nullptr);
+    const auto colour = static_cast<TColor>(GetPixel(screen, point.x, point.y));
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
 Rect ShownFormFrame() {
     HWND shown = nullptr;
     EnumThreadWindows(

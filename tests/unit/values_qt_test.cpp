@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Qt controls whose values change at every tick draw them from glyphs they keep instead of
 // shaping each new text: what they draw must be what Qt's own label and edit draw for the same
-// text, pixel for pixel, in every value form, and where they cannot (a focus, a selection, a
-// text too long) they leave the drawing to Qt.
+// text, pixel for pixel, in every value form, and where they cannot (a selection, a text too
+// long) they leave the drawing to Qt, with the value shown as the edit's text.
 #include "app/Unit1.h"
 
 #include "fake/fake_screen.h"
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -62,15 +63,25 @@ QImage asQtDrawsIt(const QLabel* label) {
     return plain.grab().toImage();
 }
 
-QImage asQtDrawsIt(const QLineEdit* edit) {
+// The same for an edit showing text, with the whole text selected or not.
+QImage asQtDrawsIt(const QLineEdit* edit, const std::string& text, bool selected = false) {
     QLineEdit plain;
     plain.setFont(edit->font());
     plain.setPalette(drawnWith(edit));
     plain.setFrame(edit->hasFrame());
     plain.setReadOnly(edit->isReadOnly());
-    plain.setText(edit->text());
+    plain.setText(QString::fromStdString(text));
+    if (selected) {
+        plain.selectAll();
+    }
     plain.resize(edit->size());
     return plain.grab().toImage();
+}
+
+// Ctrl+A in the edit, as a person selects its text.
+void selectAll(QLineEdit* edit) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(edit, &press);
 }
 
 class Values : public testing::Test {
@@ -124,35 +135,26 @@ TEST_F(Values, ValuesDrawAsQtsEditDrawsThem) {
         ASSERT_NE(edit, nullptr) << row.edit;
         for (const char* text : row.texts) {
             (form.get()->*row.control)->SetText(text);
-            EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit)), 0)
+            EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit, text)), 0)
                 << row.edit << " draws " << text << " otherwise than Qt";
         }
     }
 }
 
-// A selection is Qt's to draw; once it is gone, the edit's own drawing of the value is Qt's
-// again.
-TEST_F(Values, AnEditWithASelectionIsDrawnByQt) {
-    form->Show();
+// The value is the edit's own text by the time a person reaches it: a selection takes the
+// value shown, and Qt draws it; a new value drops the selection, and the edit draws it again.
+TEST_F(Values, APersonSelectsTheValueShown) {
     auto* edit = named<QLineEdit>("Edit6");
     form->Edit6->SetText("#E8BC1C");
-    edit->setSelection(1, 3);
-    EXPECT_EQ(differing(edit->grab().toImage(),
-                        [edit] {
-                            QLineEdit plain;
-                            plain.setFont(edit->font());
-                            plain.setPalette(drawnWith(edit));
-                            plain.setFrame(false);
-                            plain.setReadOnly(true);
-                            plain.setText(edit->text());
-                            plain.setSelection(1, 3);
-                            plain.resize(edit->size());
-                            return plain.grab().toImage();
-                        }()),
-              0);
-    edit->deselect();
+    selectAll(edit);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("#E8BC1C"));
+    EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit, "#E8BC1C", true)), 0);
     form->Edit6->SetText("#123456");
-    EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit)), 0);
+    EXPECT_EQ(edit->selectedText(), QString());
+    EXPECT_EQ(form->Edit6->Text(), "#123456");
+    EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit, "#123456")), 0);
+    selectAll(edit);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("#123456"));
 }
 
 } // namespace

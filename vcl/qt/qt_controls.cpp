@@ -5,6 +5,7 @@
 #include "qt_glyphs.h"
 #include "qt_private.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QLabel>
@@ -296,21 +297,63 @@ private:
 // An edit whose value the program sets draws it, while it has neither the focus nor a
 // selection and the value fits, from its face's value glyphs where they set it, as QLineEdit
 // would draw it: on a line as high as the face or the text's ink, centred, two pixels in from
-// the left.
+// the left. Such a value waits to become QLineEdit's text until anything but a paint reaches
+// the edit (a click, a key, the focus), since QLineEdit lays out every text it is given at once.
 class ValueWidget final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
-    void drawValues() { values_ = &ValueGlyphs::Of(font()); }
+    void setValue(const QString& value) {
+        values_ = &ValueGlyphs::Of(font());
+        if (!hasFocus() && !hasSelectedText() && !QAccessible::isActive() && drawn(value)) {
+            waiting_ = value;
+        } else {
+            waiting_.reset();
+            setText(value);
+        }
+    }
+    QString value() const { return waiting_.value_or(text()); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        std::optional<ValueGlyphs::Line> laid;
-        if (values_ != nullptr && !hasFocus() && !hasSelectedText()) {
-            laid = values_->Lay(text());
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Paint) {
+            take();
         }
-        if (!laid) {
+        return QLineEdit::event(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        std::optional<Drawn> value;
+        if (!hasFocus() && !hasSelectedText()) {
+            value = drawn(this->value());
+        }
+        if (!value) {
             QLineEdit::paintEvent(event);
             return;
+        }
+        QPainter painter(this);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawGlyphRun(value->topLeft, value->line.run);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && values_ != nullptr) {
+            values_ = &ValueGlyphs::Of(font());
+        }
+        QLineEdit::changeEvent(event);
+    }
+
+private:
+    struct Drawn {
+        ValueGlyphs::Line line;
+        QPoint topLeft;
+    };
+    // value's glyphs and their place, where they draw it whole.
+    std::optional<Drawn> drawn(const QString& value) const {
+        std::optional<ValueGlyphs::Line> laid =
+            values_ != nullptr ? values_->Lay(value) : std::nullopt;
+        if (!laid) {
+            return std::nullopt;
         }
         QStyleOptionFrame panel;
         initStyleOption(&panel);
@@ -321,25 +364,22 @@ protected:
                          contents.width() - 2 * margin, height);
         // Wider, QLineEdit scrolls it.
         if (static_cast<int>(std::lround(laid->width)) + 1 > line.width()) {
-            QLineEdit::paintEvent(event);
-            return;
+            return std::nullopt;
         }
-        QPainter painter(this);
-        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawGlyphRun(line.topLeft(), laid->run);
+        return Drawn{std::move(*laid), line.topLeft()};
     }
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange && values_ != nullptr) {
-            drawValues();
+    void take() {
+        if (waiting_) {
+            const QString value = std::move(*waiting_);
+            waiting_.reset();
+            setText(value);
         }
-        QLineEdit::changeEvent(event);
     }
 
-private:
     // QLineEdit's own room on either side of the text.
     static constexpr int margin = 2;
     const ValueGlyphs* values_ = nullptr;
+    std::optional<QString> waiting_;
 };
 
 class QtEdit final : public TEdit {
@@ -357,15 +397,14 @@ public:
         widget_->setCursorPosition(0);
         form->frameEdit(widget_);
     }
-    std::string Text() const override { return widget_->text().toStdString(); }
+    std::string Text() const override { return widget_->value().toStdString(); }
     void SetText(const std::string& text) override {
         QString value = qText(text);
         // QLineEdit drops its selection on every setText, even of the same text.
-        if (value == widget_->text()) {
+        if (value == widget_->value()) {
             return;
         }
-        widget_->setText(value);
-        widget_->drawValues();
+        widget_->setValue(value);
         pending_->changed();
     }
     void Repaint() override { pending_->repaint(); }
