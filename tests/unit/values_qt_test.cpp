@@ -14,9 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,38 @@ TEST_F(Values, APersonSelectsTheValueShown) {
     EXPECT_EQ(differing(edit->grab().toImage(), asQtDrawsIt(edit, "#123456")), 0);
     selectAll(edit);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("#123456"));
+}
+
+// A new colour repaints the swatch within its bevel: the bevel is drawn when it shows, never
+// by the tick.
+TEST_F(Values, ANewColourRepaintsTheSwatchWithinItsBevel) {
+    form->Show();
+    QCoreApplication::processEvents();
+    auto* swatch = named<QWidget>("Panel1");
+    ASSERT_NE(swatch, nullptr);
+    struct Areas : QObject {
+        std::vector<QRect> painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+            }
+            return false;
+        }
+    } areas;
+    swatch->installEventFilter(&areas);
+    for (const TColor colour : {RgbColor(200, 100, 50), RgbColor(1, 2, 3)}) {
+        Fake().pointer = {5, 5};
+        Fake().pixel = [colour](int, int) {
+            return colour;
+        };
+        form->Timer1Timer();
+    }
+    EXPECT_EQ(areas.painted, (std::vector<QRect>{swatch->rect().adjusted(1, 1, -1, -1),
+                                                 swatch->rect().adjusted(1, 1, -1, -1)}));
+    // Shown again, it is drawn whole, bevel and all.
+    areas.painted.clear();
+    swatch->repaint();
+    EXPECT_EQ(areas.painted, std::vector<QRect>{swatch->rect()});
 }
 
 } // namespace

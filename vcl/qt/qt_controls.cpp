@@ -77,17 +77,24 @@ void setTabStop(QWidget* widget, bool tabStop) {
 // content changes, cleared whenever its widget paints (for any reason: Qt 6's repaint() paints
 // every widget already marked for an update, and an exposure paints it too). A Repaint of a
 // control that shows what it holds paints nothing.
+// What changes may be a part of the widget only (area, where it is not empty), which is all
+// that it repaints then.
 class PendingPaint : public QObject {
 public:
-    explicit PendingPaint(QWidget* widget) : QObject(widget), widget_(widget) {
+    explicit PendingPaint(QWidget* widget, std::function<QRect()> area = {})
+        : QObject(widget), widget_(widget), area_(std::move(area)) {
         widget->installEventFilter(this);
     }
     void changed() { pending_ = true; }
     void repaint();
     void paintNow() {
         if (pending_) {
-            widget_->repaint();
+            widget_->repaint(area());
         }
+    }
+    QRect area() const {
+        const QRect part = area_ ? area_() : QRect();
+        return part.isEmpty() ? widget_->rect() : part;
     }
 
 protected:
@@ -100,6 +107,7 @@ protected:
 
 private:
     QWidget* widget_;
+    std::function<QRect()> area_;
     bool pending_ = true;
 };
 
@@ -123,7 +131,7 @@ public:
         if (open_ == nullptr) {
             return false;
         }
-        widget->update();
+        widget->update(paint->area());
         open_->paints_.emplace_back(paint);
         return true;
     }
@@ -150,7 +158,7 @@ private:
 
 void PendingPaint::repaint() {
     if (pending_ && !RepaintBatch::Takes(this, widget_)) {
-        widget_->repaint();
+        widget_->repaint(area());
     }
 }
 
@@ -161,11 +169,18 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     void setColour(const QColor& colour) { colour_ = colour; }
+    // Within the bevel: all that a new colour repaints.
+    QRect face() const {
+        return bevel_ == vcl::BevelCut::None ? QRect() : rect().adjusted(1, 1, -1, -1);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(rect(), colour_);
+        painter.fillRect(event->rect(), colour_);
+        if (face().contains(event->rect())) {
+            return;
+        }
         if (bevel_ == vcl::BevelCut::Raised) {
             drawEdge(painter, rect(), highlight, shadow);
         } else if (bevel_ == vcl::BevelCut::Lowered) {
@@ -438,7 +453,8 @@ public:
 
 private:
     PanelWidget* widget_;
-    PendingPaint* pending_ = new PendingPaint(widget_);
+    PendingPaint* pending_ =
+        new PendingPaint(widget_, [widget = widget_] { return widget->face(); });
     TColor colour_ = 0;
 };
 
