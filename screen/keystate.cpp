@@ -20,11 +20,35 @@ struct Pressed {
     bool sinceActivation = false;
 };
 std::array<Pressed, PhysicalKeys> pressedAs{};
+// How many physical keys hold each virtual key down, so that asking for one is one look.
+std::array<int, 256> holding{};
+
+int* holdersOf(int virtualKey) {
+    return virtualKey > 0 && virtualKey < static_cast<int>(holding.size())
+               ? &holding[static_cast<std::size_t>(virtualKey)]
+               : nullptr;
+}
+
+// Every change of a physical key goes through here.
+void become(Pressed& key, const Pressed& now) {
+    if (int* holders = key.down ? holdersOf(key.virtualKey) : nullptr) {
+        --*holders;
+    }
+    key = now;
+    if (int* holders = key.down ? holdersOf(key.virtualKey) : nullptr) {
+        ++*holders;
+    }
+}
+
+void releaseAll() {
+    pressedAs.fill({});
+    holding.fill(0);
+}
 
 void release(std::uint32_t physicalKey, int virtualKey) {
     Pressed& key = pressedAs[physicalKey];
     if (key.down) {
-        key = {};
+        become(key, {});
         return;
     }
     // The press was not seen here: the key was held as the window became active.
@@ -35,7 +59,7 @@ void release(std::uint32_t physicalKey, int virtualKey) {
         return other.sinceActivation && other.virtualKey == virtualKey;
     });
     if (held != pressedAs.end()) {
-        *held = {};
+        become(*held, {});
     }
 }
 
@@ -48,32 +72,27 @@ void NoteKeyEvent(std::uint32_t physicalKey, int virtualKey, bool pressed, bool 
     if (!pressed) {
         release(physicalKey, virtualKey);
     } else if (!pressedAs[physicalKey].down) {
-        pressedAs[physicalKey] = {true, virtualKey, false};
+        become(pressedAs[physicalKey], {true, virtualKey, false});
     }
 }
 
 void NoteWindowActivated(const std::vector<HeldKey>& held) {
-    pressedAs.fill({});
+    releaseAll();
     for (const HeldKey& key : held) {
         if (key.physicalKey < pressedAs.size()) {
-            pressedAs[key.physicalKey] = {true, key.virtualKey, true};
+            become(pressedAs[key.physicalKey], {true, key.virtualKey, true});
         }
     }
 }
 
 void NoteWindowDeactivated() {
-    pressedAs.fill({});
+    releaseAll();
 }
 
 std::int16_t GetKeyState(int virtualKey) {
-    if (virtualKey <= 0) {
-        return 0;
-    }
+    const int* holders = holdersOf(virtualKey);
     // Windows sets the high-order bit for a key that is down.
-    const bool down = std::ranges::any_of(pressedAs, [virtualKey](const Pressed& key) {
-        return key.down && key.virtualKey == virtualKey;
-    });
-    return down ? std::int16_t{-128} : std::int16_t{0};
+    return holders != nullptr && *holders > 0 ? std::int16_t{-128} : std::int16_t{0};
 }
 
 } // namespace screen

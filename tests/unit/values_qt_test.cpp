@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 
 #include <memory>
 #include <string>
@@ -52,15 +54,15 @@ QPalette drawnWith(const QWidget* widget) {
     return palette;
 }
 
-// A plain QLabel with everything of the control that its drawing depends on.
-QImage asQtDrawsIt(const QLabel* label) {
+// A plain QLabel with everything of the control that its drawing depends on, showing caption.
+QImage asQtDrawsIt(const QLabel* label, const std::string& caption) {
     QLabel plain;
     plain.setFont(label->font());
     plain.setPalette(drawnWith(label));
     plain.setAutoFillBackground(label->autoFillBackground());
     plain.setTextFormat(Qt::PlainText);
     plain.setAlignment(label->alignment());
-    plain.setText(label->text());
+    plain.setText(QString::fromStdString(caption));
     plain.resize(label->size());
     return plain.grab().toImage();
 }
@@ -110,9 +112,9 @@ TEST_F(Values, PositionsDrawAsQtsLabelDrawsThem) {
             // An auto-sized label is as wide as Qt's measure of its caption.
             QLabel plain;
             plain.setFont(label->font());
-            plain.setText(label->text());
+            plain.setText(caption);
             EXPECT_EQ(label->width(), plain.sizeHint().width()) << name << " " << caption;
-            EXPECT_EQ(differing(label->grab().toImage(), asQtDrawsIt(label)), 0)
+            EXPECT_EQ(differing(label->grab().toImage(), asQtDrawsIt(label, caption)), 0)
                 << name << " draws " << caption << " otherwise than Qt";
         }
     }
@@ -189,6 +191,41 @@ TEST_F(Values, ANewColourRepaintsTheSwatchWithinItsBevel) {
     areas.painted.clear();
     swatch->repaint();
     EXPECT_EQ(areas.painted, std::vector<QRect>{swatch->rect()});
+}
+
+// A tick paints only the glyphs that changed; what the window then holds must be what drawing
+// every control afresh gives, through runs of values that share some glyphs and not others.
+TEST_F(Values, WhatATickLeavesIsWhatAFreshDrawingShows) {
+    form->Show();
+    QCoreApplication::processEvents();
+    QWidget* window = named<QWidget>("Label2")->window();
+    const struct {
+        int x;
+        int y;
+        TColor colour;
+    } samples[] = {{1000, 700, RgbColor(232, 188, 28)}, {1001, 700, RgbColor(232, 188, 29)},
+                   {1011, 699, RgbColor(232, 198, 29)}, {999, 711, RgbColor(9, 8, 7)},
+                   {-1, 88, RgbColor(255, 255, 255)},   {-12, 8, RgbColor(0, 0, 0)},
+                   {11, 1888, RgbColor(17, 170, 255)},  {7, 7, RgbColor(17, 171, 255)}};
+    for (const auto& sample : samples) {
+        Fake().pointer = {sample.x, sample.y};
+        Fake().pixel = [colour = sample.colour](int, int) {
+            return colour;
+        };
+        form->Timer1Timer();
+        // What the window holds, as the offscreen screen keeps it.
+        const QImage held = window->screen()->grabWindow(window->winId()).toImage();
+        ASSERT_FALSE(held.isNull());
+        for (const char* name :
+             {"Label2", "Label3", "Panel1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"}) {
+            QWidget* control = named<QWidget>(name);
+            const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+            EXPECT_EQ(differing(held.copy(place).convertToFormat(QImage::Format_RGB32),
+                                control->grab().toImage().convertToFormat(QImage::Format_RGB32)),
+                      0)
+                << name << " after the sample at " << sample.x << ", " << sample.y;
+        }
+    }
 }
 
 } // namespace

@@ -208,12 +208,32 @@ QFont condensed(QFont font, int natural, int width,
 
 // A label whose caption the program sets draws it from its face's value glyphs where they
 // set it, as QLabel would draw it: from the top left of its contents, below the face's leading.
+// Such a caption is not given to QLabel, which would lay it out and mark the whole label for
+// painting; only the glyphs that changed are painted again.
 class CaptionWidget final : public QLabel {
 public:
     using QLabel::QLabel;
     // From the first caption that the program sets: the labels that never change keep
     // QLabel's own drawing, and the start makes no glyphs for their faces.
-    void drawValues() { values_ = &ValueGlyphs::Of(font()); }
+    void setCaption(const QString& caption) {
+        values_ = &ValueGlyphs::Of(font());
+        const QString before = this->caption();
+        if (drawn_ && !QAccessible::isActive() && values_->Lay(caption)) {
+            if (const std::optional<QRect> changed = values_->Changed(before, caption)) {
+                changed_ |= changed->translated(origin().toPoint());
+            } else {
+                changed_ = rect();
+            }
+            drawn_ = caption;
+        } else if (!QAccessible::isActive() && values_->Lay(caption)) {
+            drawn_ = caption;
+            changed_ = rect();
+        } else {
+            drawn_.reset();
+            setText(caption);
+        }
+    }
+    QString caption() const { return drawn_.value_or(text()); }
     // The width that the caption asks for.
     int captionWidth() const {
         if (const std::optional<ValueGlyphs::Line> line = laid()) {
@@ -221,9 +241,12 @@ public:
         }
         return sizeHint().width();
     }
+    // What the captions set since the last paint changed.
+    QRect changed() const { return changed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        changed_ = {};
         const std::optional<ValueGlyphs::Line> line = laid();
         if (!line) {
             QLabel::paintEvent(event);
@@ -231,22 +254,28 @@ protected:
         }
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
-        const qreal leading = std::ceil(QFontMetricsF(font()).leading());
-        painter.drawGlyphRun(QPointF(contentsRect().topLeft()) + QPointF(0, leading), line->run);
+        painter.drawGlyphRun(origin(), line->run);
     }
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange && values_ != nullptr) {
-            drawValues();
+            values_ = &ValueGlyphs::Of(font());
         }
         QLabel::changeEvent(event);
     }
 
 private:
     std::optional<ValueGlyphs::Line> laid() const {
-        return values_ != nullptr ? values_->Lay(text()) : std::nullopt;
+        return values_ != nullptr ? values_->Lay(caption()) : std::nullopt;
+    }
+    QPointF origin() const {
+        return QPointF(contentsRect().topLeft()) +
+               QPointF(0, std::ceil(QFontMetricsF(font()).leading()));
     }
 
     const ValueGlyphs* values_ = nullptr;
+    // The caption, where the glyphs draw it.
+    std::optional<QString> drawn_;
+    QRect changed_;
 };
 
 class QtLabel final : public TLabel {
@@ -261,7 +290,7 @@ public:
         // beneath it first (an opaque paint event would skip the fill).
         widget_->setAutoFillBackground(true);
         condenseToFit(scale(design.width));
-        show();
+        fit();
     }
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override {
@@ -269,8 +298,8 @@ public:
             return;
         }
         caption_ = caption;
-        widget_->drawValues();
-        show();
+        widget_->setCaption(qText(caption_));
+        fit();
         pending_->changed();
     }
     void Repaint() override { pending_->repaint(); }
@@ -293,8 +322,7 @@ private:
         }));
     }
 
-    void show() {
-        widget_->setText(qText(caption_));
+    void fit() {
         // The stand-in fonts are wider than the faces the sizes were made for; an auto-sized
         // label grows with its caption instead of cutting it.
         if (autoSize_) {
@@ -303,7 +331,8 @@ private:
     }
 
     CaptionWidget* widget_;
-    PendingPaint* pending_ = new PendingPaint(widget_);
+    PendingPaint* pending_ =
+        new PendingPaint(widget_, [widget = widget_] { return widget->changed(); });
     // Only the program sets a label's caption, so a copy answers Caption without Qt.
     std::string caption_;
     bool autoSize_;
@@ -313,20 +342,30 @@ private:
 // selection and the value fits, from its face's value glyphs where they set it, as QLineEdit
 // would draw it: on a line as high as the face or the text's ink, centred, two pixels in from
 // the left. Such a value waits to become QLineEdit's text until anything but a paint reaches
-// the edit (a click, a key, the focus), since QLineEdit lays out every text it is given at once.
+// the edit (a click, a key, the focus), since QLineEdit lays out every text it is given at once
+// and marks itself whole for painting; only the glyphs that changed are painted again.
 class ValueWidget final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     void setValue(const QString& value) {
         values_ = &ValueGlyphs::Of(font());
-        if (!hasFocus() && !hasSelectedText() && !QAccessible::isActive() && drawn(value)) {
-            waiting_ = value;
-        } else {
+        const std::optional<Drawn> now = drawn(value);
+        if (hasFocus() || hasSelectedText() || QAccessible::isActive() || !now) {
             waiting_.reset();
             setText(value);
+            return;
         }
+        // Only the glyphs that changed, where the old value was drawn from the same place.
+        const QString before = this->value();
+        const std::optional<Drawn> was = drawn(before);
+        const std::optional<QRect> changed =
+            was && was->topLeft == now->topLeft ? values_->Changed(before, value) : std::nullopt;
+        changed_ = changed ? changed_ | changed->translated(now->topLeft) : rect();
+        waiting_ = value;
     }
     QString value() const { return waiting_.value_or(text()); }
+    // What the values set since the last paint changed.
+    QRect changed() const { return changed_; }
 
 protected:
     bool event(QEvent* event) override {
@@ -336,6 +375,7 @@ protected:
         return QLineEdit::event(event);
     }
     void paintEvent(QPaintEvent* event) override {
+        changed_ = {};
         std::optional<Drawn> value;
         if (!hasFocus() && !hasSelectedText()) {
             value = drawn(this->value());
@@ -395,6 +435,7 @@ private:
     static constexpr int margin = 2;
     const ValueGlyphs* values_ = nullptr;
     std::optional<QString> waiting_;
+    QRect changed_;
 };
 
 class QtEdit final : public TEdit {
@@ -427,7 +468,8 @@ public:
 
 private:
     ValueWidget* widget_;
-    PendingPaint* pending_ = new PendingPaint(widget_);
+    PendingPaint* pending_ =
+        new PendingPaint(widget_, [widget = widget_] { return widget->changed(); });
 };
 
 class QtPanel final : public TPanel {

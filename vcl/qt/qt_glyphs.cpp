@@ -70,8 +70,9 @@ ValueGlyphs::ValueGlyphs(const QFont& font) {
             continue;
         }
         const QRect ink = metrics.boundingRect(text);
-        found[*slot(QChar{character})] = {run.glyphIndexes()[0], one.width, ink.top(),
-                                          ink.top() + ink.height(), true};
+        const QRectF reach = face_.boundingRect(run.glyphIndexes()[0]).adjusted(-1, -1, 1, 1);
+        found[*slot(QChar{character})] = {run.glyphIndexes()[0],    one.width, ink.top(),
+                                          ink.top() + ink.height(), reach,     true};
     }
     // Every pair side by side in one line: where the shaping moves a glyph off the advances,
     // the pair before it is kerned.
@@ -130,6 +131,36 @@ std::optional<ValueGlyphs::Line> ValueGlyphs::Lay(const QString& text) const {
     line.width = x;
     line.inkHeight = text.isEmpty() ? 0 : bottom - top;
     return line;
+}
+
+std::optional<QRect> ValueGlyphs::Changed(const QString& before, const QString& after) const {
+    QRectF changed;
+    qreal beforeX = 0;
+    qreal afterX = 0;
+    const qsizetype longer = std::max(before.size(), after.size());
+    for (qsizetype i = 0; i < longer; ++i) {
+        const Glyph* was = nullptr;
+        const Glyph* is = nullptr;
+        for (auto [text, glyph] : {std::pair{&before, &was}, std::pair{&after, &is}}) {
+            if (i < text->size()) {
+                const std::optional<std::size_t> at = slot((*text)[i]);
+                if (!at || !glyphs_[*at].set) {
+                    return std::nullopt;
+                }
+                *glyph = &glyphs_[*at];
+            }
+        }
+        if (was == nullptr || is == nullptr || was != is || beforeX != afterX) {
+            for (auto [glyph, x] : {std::pair{was, beforeX}, std::pair{is, afterX}}) {
+                if (glyph != nullptr) {
+                    changed |= glyph->reach.translated(x, baseline_);
+                }
+            }
+        }
+        beforeX += was != nullptr ? was->advance : 0;
+        afterX += is != nullptr ? is->advance : 0;
+    }
+    return changed.toAlignedRect();
 }
 
 } // namespace vcl::qt

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -35,6 +36,9 @@ public:
         int inkHeight = 0;
     };
     std::optional<Line> Lay(const QString& text) const;
+    // Where the line's ink may change from before to after, from the same top left: the glyphs
+    // that differ, each as far as it may reach, or nothing where either is not set here.
+    std::optional<QRect> Changed(const QString& before, const QString& after) const;
 
 private:
     static constexpr char16_t first = u'#';
@@ -46,6 +50,9 @@ private:
         // The ink's top and bottom from the baseline, each widened to reach it.
         int top = 0;
         int bottom = 0;
+        // The ink's bounds from the glyph's origin, a pixel wider each way for its hinting and
+        // smoothing.
+        QRectF reach;
         bool set = false;
     };
     static std::optional<std::size_t> slot(QChar character);
