@@ -121,9 +121,23 @@ private:
 std::map<HWND, WNDPROC> countedProcedures;
 std::map<std::string, int>* paintCounts = nullptr;
 
+bool ownerDrawn(HWND window) {
+    return (GetWindowLongPtrW(window, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
+}
+
+// A control paints at WM_PAINT; a label, which the form draws, at each WM_DRAWITEM the form
+// takes for it, however it came (the static control itself may ask for one straight away).
 LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT && paintCounts != nullptr) {
-        ++(*paintCounts)[*nameOf(window)];
+    if (paintCounts != nullptr) {
+        if (message == WM_PAINT && nameOf(window) != nullptr && !ownerDrawn(window)) {
+            ++(*paintCounts)[*nameOf(window)];
+        }
+        if (message == WM_DRAWITEM) {
+            HWND item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+            if (nameOf(item) != nullptr) {
+                ++(*paintCounts)[*nameOf(item)];
+            }
+        }
     }
     return CallWindowProcW(countedProcedures.at(window), window, message, wParam, lParam);
 }
@@ -154,6 +168,8 @@ std::map<std::string, int> PaintsInTick(const char* timer) {
             return TRUE;
         },
         0);
+    countedProcedures[form()] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(form(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProcedure)));
     // What the timer does at its interval: the form's window has the timer's id by its name.
     const auto id = reinterpret_cast<WPARAM>(GetPropW(form(), vcl::Wide(timer).c_str()));
     if (id == 0) {

@@ -379,7 +379,12 @@ void Win32Label::SetCaption(const std::string& caption) {
         return;
     }
     caption_ = caption;
+    // The control keeps the text for those who read it; the form paints it once, at the next
+    // paint or Repaint, where Wine's static control would paint it at once as well.
+    SendMessageW(child_.window, WM_SETREDRAW, FALSE, 0);
     SetWindowTextW(child_.window, Wide(caption_).c_str());
+    SendMessageW(child_.window, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(child_.window, nullptr, TRUE);
     measure();
     fit();
     pending_.changed();
@@ -433,8 +438,10 @@ void Win32Label::fit() {
     RECT area;
     GetClientRect(child_.window, &area);
     const int natural = std::accumulate(advances_.begin(), advances_.end(), 0);
-    SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(natural), area.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (drawnWidth(natural) != area.right) {
+        SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(natural), area.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void Win32Label::paint(HDC dc, const RECT& area) const {
