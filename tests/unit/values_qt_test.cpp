@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 
 #include "fake/fake_screen.h"
+#include "vcl/qt/qt_glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,27 @@ QImage asQtDrawsIt(const QLineEdit* edit, const std::string& text, bool selected
 void selectAll(QLineEdit* edit) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     QApplication::sendEvent(edit, &press);
+}
+
+// The faces of the window's values set them glyph by glyph, so that the ticks draw them so; a
+// character outside the value forms is left to Qt.
+TEST(ValueGlyphs, SetTheWindowsValuesGlyphByGlyph) {
+    const struct {
+        const char* control;
+        const char* value;
+    } rows[] = {{"Label2", "-1234"},
+                {"Edit1", "16777215"},
+                {"Edit2", "255"},
+                {"Edit5", "$ABCDEF"},
+                {"Edit6", "#123456"}};
+    TForm1 form;
+    for (const auto& row : rows) {
+        const QFont font = named<QWidget>(row.control)->font();
+        const vcl::qt::ValueGlyphs& glyphs = vcl::qt::ValueGlyphs::Of(font);
+        EXPECT_TRUE(glyphs.Lay(QString::fromUtf8(row.value)).has_value()) << row.control;
+        EXPECT_FALSE(glyphs.Lay(QStringLiteral("1,2")).has_value()) << row.control;
+        EXPECT_FALSE(glyphs.Lay(QStringLiteral("R-255")).has_value()) << row.control;
+    }
 }
 
 class Values : public testing::Test {

@@ -216,22 +216,19 @@ public:
     // From the first caption that the program sets: the labels that never change keep
     // QLabel's own drawing, and the start makes no glyphs for their faces.
     void setCaption(const QString& caption) {
-        values_ = &ValueGlyphs::Of(font());
-        const QString before = this->caption();
-        if (drawn_ && !QAccessible::isActive() && values_->Lay(caption)) {
-            if (const std::optional<QRect> changed = values_->Changed(before, caption)) {
-                changed_ |= changed->translated(origin().toPoint());
-            } else {
-                changed_ = rect();
-            }
-            drawn_ = caption;
-        } else if (!QAccessible::isActive() && values_->Lay(caption)) {
-            drawn_ = caption;
-            changed_ = rect();
-        } else {
+        // Not before the label first shows: making the glyphs would hold the window's start up.
+        if (shown_ && !QAccessible::isActive()) {
+            values_ = &ValueGlyphs::Of(font());
+        }
+        if (!shown_ || QAccessible::isActive() || !values_->Lay(caption)) {
             drawn_.reset();
             setText(caption);
+            return;
         }
+        const std::optional<QRect> changed =
+            drawn_ ? values_->Changed(*drawn_, caption) : std::nullopt;
+        changed_ = changed ? changed_ | changed->translated(origin().toPoint()) : rect();
+        drawn_ = caption;
     }
     QString caption() const { return drawn_.value_or(text()); }
     // The width that the caption asks for.
@@ -247,6 +244,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         changed_ = {};
+        shown_ = true;
         const std::optional<ValueGlyphs::Line> line = laid();
         if (!line) {
             QLabel::paintEvent(event);
@@ -276,6 +274,7 @@ private:
     // The caption, where the glyphs draw it.
     std::optional<QString> drawn_;
     QRect changed_;
+    bool shown_ = false;
 };
 
 class QtLabel final : public TLabel {
@@ -348,9 +347,12 @@ class ValueWidget final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     void setValue(const QString& value) {
-        values_ = &ValueGlyphs::Of(font());
+        // Not before the edit first shows: making the glyphs would hold the window's start up.
+        if (shown_) {
+            values_ = &ValueGlyphs::Of(font());
+        }
         const std::optional<Drawn> now = drawn(value);
-        if (hasFocus() || hasSelectedText() || QAccessible::isActive() || !now) {
+        if (!now || hasFocus() || hasSelectedText() || QAccessible::isActive()) {
             waiting_.reset();
             setText(value);
             return;
@@ -376,6 +378,7 @@ protected:
     }
     void paintEvent(QPaintEvent* event) override {
         changed_ = {};
+        shown_ = true;
         std::optional<Drawn> value;
         if (!hasFocus() && !hasSelectedText()) {
             value = drawn(this->value());
@@ -436,6 +439,7 @@ private:
     const ValueGlyphs* values_ = nullptr;
     std::optional<QString> waiting_;
     QRect changed_;
+    bool shown_ = false;
 };
 
 class QtEdit final : public TEdit {
