@@ -5,7 +5,7 @@
 # screen reads alone; horone_qt_floor, the same on a Qt timer beside a shown window), each under
 # callgrind through the three phases of bench/phases.sh under a private Xvfb and openbox. A
 # phase's count is everything the process ran in it, event loop included, over the ticks that
-# read the pointer in it.
+# read the pointer in it, after a warm-up over the gradient.
 #   bench/ticks.sh [seconds]      (default 10 s for each phase)
 # With HORONE_BEFORE naming another built tree, as for bench/idle.sh, its program runs too;
 # with HORONE_PROFILES naming a folder, each program's phases are kept there.
@@ -53,7 +53,9 @@ run() {
         fi
         sleep 1
     done
-    sleep 2
+    # Two seconds over the gradient first, so that the phases count ticks, not the first
+    # drawing of each glyph at each place.
+    move_through gradient 2
     local phase dump line=$name
     for phase in "${phases[@]}"; do
         callgrind_control -z "$program_pid" >/dev/null 2>&1

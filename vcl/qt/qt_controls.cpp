@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vcl::qt {
@@ -217,7 +219,7 @@ public:
     // QLabel's own drawing, and the start makes no glyphs for their faces.
     void setCaption(const QString& caption) {
         // Not before the label first shows: making the glyphs would hold the window's start up.
-        if (shown_ && !QAccessible::isActive()) {
+        if (shown_ && values_ == nullptr && !QAccessible::isActive()) {
             values_ = &ValueGlyphs::Of(font());
         }
         if (!shown_ || QAccessible::isActive() || !values_->Lay(caption)) {
@@ -348,9 +350,12 @@ public:
     using QLineEdit::QLineEdit;
     void setValue(const QString& value) {
         // Not before the edit first shows: making the glyphs would hold the window's start up.
-        if (shown_) {
+        if (shown_ && values_ == nullptr) {
             values_ = &ValueGlyphs::Of(font());
+            last_.reset();
         }
+        const QString before = this->value();
+        const std::optional<Drawn> was = drawn(before);
         const std::optional<Drawn> now = drawn(value);
         if (!now || hasFocus() || hasSelectedText() || QAccessible::isActive()) {
             waiting_.reset();
@@ -358,8 +363,6 @@ public:
             return;
         }
         // Only the glyphs that changed, where the old value was drawn from the same place.
-        const QString before = this->value();
-        const std::optional<Drawn> was = drawn(before);
         const std::optional<QRect> changed =
             was && was->topLeft == now->topLeft ? values_->Changed(before, value) : std::nullopt;
         changed_ = changed ? changed_ | changed->translated(now->topLeft) : rect();
@@ -398,7 +401,12 @@ protected:
         if (event->type() == QEvent::FontChange && values_ != nullptr) {
             values_ = &ValueGlyphs::Of(font());
         }
+        last_.reset();
         QLineEdit::changeEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        last_.reset();
+        QLineEdit::resizeEvent(event);
     }
 
 private:
@@ -406,8 +414,15 @@ private:
         ValueGlyphs::Line line;
         QPoint topLeft;
     };
-    // value's glyphs and their place, where they draw it whole.
+    // value's glyphs and their place, where they draw it whole; the last value's are kept, for
+    // the paint and the next value, which ask again.
     std::optional<Drawn> drawn(const QString& value) const {
+        if (!last_ || last_->first != value) {
+            last_.emplace(value, place(value));
+        }
+        return last_->second;
+    }
+    std::optional<Drawn> place(const QString& value) const {
         std::optional<ValueGlyphs::Line> laid =
             values_ != nullptr ? values_->Lay(value) : std::nullopt;
         if (!laid) {
@@ -440,6 +455,7 @@ private:
     std::optional<QString> waiting_;
     QRect changed_;
     bool shown_ = false;
+    mutable std::optional<std::pair<QString, std::optional<Drawn>>> last_;
 };
 
 class QtEdit final : public TEdit {
