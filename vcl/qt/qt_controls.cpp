@@ -215,8 +215,8 @@ QFont condensed(QFont font, int natural, int width,
 class CaptionWidget final : public QLabel {
 public:
     using QLabel::QLabel;
-    // From the first caption that the program sets: the labels that never change keep
-    // QLabel's own drawing, and the start makes no glyphs for their faces.
+    // Only the captions that the program sets: the labels that never change keep QLabel's own
+    // drawing, and no glyphs are made for their faces.
     void setCaption(const QString& caption) {
         // Not before the label first shows: making the glyphs would hold the window's start up.
         if (shown_ && values_ == nullptr && !QAccessible::isActive()) {
