@@ -33,15 +33,16 @@ Laid layOut(const QString& text, const QFont& font) {
 } // namespace
 
 const ValueGlyphs& ValueGlyphs::Of(const QFont& font) {
-    // A handful of faces at most: the window's controls'.
-    static std::vector<std::pair<QFont, std::unique_ptr<ValueGlyphs>>> made;
-    for (const auto& [face, glyphs] : made) {
+    // A handful of faces at most: the window's controls'. Never destroyed: their fonts must not
+    // outlive Qt, which is gone before static objects are.
+    static auto* made = new std::vector<std::pair<QFont, std::unique_ptr<ValueGlyphs>>>;
+    for (const auto& [face, glyphs] : *made) {
         if (face == font) {
             return *glyphs;
         }
     }
-    made.emplace_back(font, std::make_unique<ValueGlyphs>(font));
-    return *made.back().second;
+    made->emplace_back(font, std::make_unique<ValueGlyphs>(font));
+    return *made->back().second;
 }
 
 std::optional<std::size_t> ValueGlyphs::slot(QChar character) {

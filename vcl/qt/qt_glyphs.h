@@ -36,8 +36,9 @@ public:
         int inkHeight = 0;
     };
     std::optional<Line> Lay(const QString& text) const;
-    // Where the line's ink may change from before to after, from the same top left: the glyphs
-    // that differ, each as far as it may reach, or nothing where either is not set here.
+    // Where the line's ink may change from before to after, two texts that Lay sets, from the
+    // same top left: the glyphs that differ, each as far as it may reach (nothing where either
+    // holds a character not set here).
     std::optional<QRect> Changed(const QString& before, const QString& after) const;
 
 private:
