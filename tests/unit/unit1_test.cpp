@@ -8,6 +8,7 @@
 #include "screen/keystate.h"
 #include "user.h"
 #include "vcl/formdef.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,9 @@ void press(int key) {
     screen::NoteKeyEvent(static_cast<std::uint32_t>(key), key, true, false);
 }
 
-class Window : public testing::Test {
+class Window : public WindowFixture {
 protected:
-    void SetUp() override {
-        ResetFakeScreen();
-        form = std::make_unique<TForm1>();
-    }
-    void TearDown() override { ResetFakeScreen(); }
-
-    // The pointer at (x, y) over one colour everywhere, and one sampling tick.
-    void sample(int x, int y, TColor colour) {
-        Fake().pointer = {x, y};
-        Fake().pixel = [colour](int, int) {
-            return colour;
-        };
-        form->Timer1Timer();
-    }
-
     std::string memo() const { return user::MemoText("Memo1"); }
-
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(Window, StartsAsDefined) {

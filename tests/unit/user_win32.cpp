@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "user_win32.h"
 #include "user.h"
 
 #include "vcl/win32/wide.h"
@@ -125,11 +126,13 @@ bool ownerDrawn(HWND window) {
     return (GetWindowLongPtrW(window, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
 }
 
-// A control paints at WM_PAINT; a label, which the form draws, at each WM_DRAWITEM the form
-// takes for it, however it came (the static control itself may ask for one straight away).
+// A control paints at WM_PAINT, or into a window's DC it is handed (WM_PRINTCLIENT); a label,
+// which the form draws, at each WM_DRAWITEM the form takes for it, however it came (the static
+// control itself may ask for one straight away).
 LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (paintCounts != nullptr) {
-        if (message == WM_PAINT && nameOf(window) != nullptr && !ownerDrawn(window)) {
+        if ((message == WM_PAINT || message == WM_PRINTCLIENT) && nameOf(window) != nullptr &&
+            !ownerDrawn(window)) {
             ++(*paintCounts)[*nameOf(window)];
         }
         if (message == WM_DRAWITEM) {
@@ -153,6 +156,10 @@ void takeWaitingMessages() {
 } // namespace
 
 namespace user {
+
+HWND ControlWindow(const char* name) {
+    return find(name);
+}
 
 std::map<std::string, int> PaintsInTick(const char* timer) {
     takeWaitingMessages();

@@ -7,6 +7,7 @@
 
 #include "fake/fake_screen.h"
 #include "vcl/qt/qt_glyphs.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,17 +111,12 @@ TEST(ValueGlyphs, SetTheWindowsValuesGlyphByGlyph) {
     }
 }
 
-class Values : public testing::Test {
+class Values : public WindowFixture {
 protected:
     void SetUp() override {
-        ResetFakeScreen();
-        form = std::make_unique<TForm1>();
-        form->Timer1->SetEnabled(false);
-        form->Timer2->SetEnabled(false);
+        WindowFixture::SetUp();
+        stopTimers();
     }
-    void TearDown() override { ResetFakeScreen(); }
-
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(Values, PositionsDrawAsQtsLabelDrawsThem) {
@@ -201,11 +197,7 @@ TEST_F(Values, ANewColourRepaintsTheSwatchWithinItsBevel) {
     } areas;
     swatch->installEventFilter(&areas);
     for (const TColor colour : {RgbColor(200, 100, 50), RgbColor(1, 2, 3)}) {
-        Fake().pointer = {5, 5};
-        Fake().pixel = [colour](int, int) {
-            return colour;
-        };
-        form->Timer1Timer();
+        sample(5, 5, colour);
     }
     EXPECT_EQ(areas.painted, (std::vector<QRect>{swatch->rect().adjusted(1, 1, -1, -1),
                                                  swatch->rect().adjusted(1, 1, -1, -1)}));
@@ -229,12 +221,8 @@ TEST_F(Values, WhatATickLeavesIsWhatAFreshDrawingShows) {
                    {1011, 699, RgbColor(232, 198, 29)}, {999, 711, RgbColor(9, 8, 7)},
                    {-1, 88, RgbColor(255, 255, 255)},   {-12, 8, RgbColor(0, 0, 0)},
                    {11, 1888, RgbColor(17, 170, 255)},  {7, 7, RgbColor(17, 171, 255)}};
-    for (const auto& sample : samples) {
-        Fake().pointer = {sample.x, sample.y};
-        Fake().pixel = [colour = sample.colour](int, int) {
-            return colour;
-        };
-        form->Timer1Timer();
+    for (const auto& at : samples) {
+        sample(at.x, at.y, at.colour);
         // What the window holds, as the offscreen screen keeps it.
         const QImage held = window->screen()->grabWindow(window->winId()).toImage();
         ASSERT_FALSE(held.isNull());
@@ -245,7 +233,7 @@ TEST_F(Values, WhatATickLeavesIsWhatAFreshDrawingShows) {
             EXPECT_EQ(differing(held.copy(place).convertToFormat(QImage::Format_RGB32),
                                 control->grab().toImage().convertToFormat(QImage::Format_RGB32)),
                       0)
-                << name << " after the sample at " << sample.x << ", " << sample.y;
+                << name << " after the sample at " << at.x << ", " << at.y;
         }
     }
 }

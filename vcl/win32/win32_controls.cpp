@@ -12,6 +12,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl::win32 {
@@ -34,14 +35,24 @@ void repaintNow(HWND window) {
     UpdateWindow(window);
 }
 
+// The edit box's own procedure, which the list's and the values' call on.
+WNDPROC editProcedure = nullptr;
+
+// Puts procedure before the edit box's own.
+void subclassEdit(HWND edit, WNDPROC procedure) {
+    editProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
 // A control whose content changed since its last Repaint: only such a control is painted again
 // by Repaint. Exposures are the system's to paint, as ever.
 class PendingPaint {
 public:
     void changed() { pending_ = true; }
+    // Whether the control is to be painted again, once for each change.
+    bool take() { return std::exchange(pending_, false); }
     void repaint(HWND window) {
-        if (pending_) {
-            pending_ = false;
+        if (take()) {
             repaintNow(window);
         }
     }
@@ -81,23 +92,69 @@ private:
     int condensedFrom_ = 1;
 };
 
+// A value that the program sets at every tick would have the edit control lay its text out and
+// shape it again, and Wine does both again at every paint too: such a value waits beside the
+// control, drawn by valueProcedure where the control would draw it, and becomes the control's
+// text when anything but a paint reaches the control (a click, a key, the focus, a reader asking
+// for its text), so that all the control does sees the value shown. With the focus in the edit
+// the value is its text at once.
 class Win32Edit final : public TEdit {
 public:
-    explicit Win32Edit(WindowedControl& child) : child_(child) {}
-    std::string Text() const override { return Narrow(vcl::WindowText(child_.window)); }
+    explicit Win32Edit(WindowedControl& child) : child_(child), value_(Wide(child.design->text)) {}
+    ~Win32Edit() override { SetWindowLongPtrW(child_.window, GWLP_USERDATA, 0); }
+    std::string Text() const override { return Narrow(shown()); }
     void SetText(const std::string& text) override {
         std::wstring value = Wide(text);
         // The edit would drop its selection on every WM_SETTEXT, even of the same text.
-        if (value != vcl::WindowText(child_.window)) {
-            SetWindowTextW(child_.window, value.c_str());
-            pending_.changed();
+        if (value == shown()) {
+            return;
         }
+        value_ = std::move(value);
+        waiting_ = true;
+        if (GetFocus() == child_.window) {
+            // The control marks itself for painting.
+            give();
+        } else {
+            InvalidateRect(child_.window, nullptr, FALSE);
+        }
+        pending_.changed();
     }
-    void Repaint() override { pending_.repaint(child_.window); }
+    // A waiting value is drawn into the control's window at once: a paint's erasing and its
+    // caret's hiding and showing would cost more than the drawing under Wine.
+    void Repaint() override {
+        HWND edit = child_.window;
+        if (!waiting_) {
+            pending_.repaint(edit);
+            return;
+        }
+        if (!pending_.take()) {
+            return;
+        }
+        HDC dc = GetDC(edit);
+        SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        ReleaseDC(edit, dc);
+        ValidateRect(edit, nullptr);
+    }
+    // What valueProcedure does with a message before the control: true when it answered it.
+    bool handle(UINT message, WPARAM wParam, LRESULT& result);
 
 private:
+    std::wstring shown() const { return waiting_ ? value_ : vcl::WindowText(child_.window); }
+    // The waiting value becomes the control's text.
+    void give() {
+        waiting_ = false;
+        CallWindowProcW(editProcedure, child_.window, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(value_.c_str()));
+    }
+    // Paints the waiting value as the control paints its text; false where the control would
+    // paint it otherwise: disabled, or too wide for its place.
+    bool paint();
+    bool draw(HDC dc) const;
+
     WindowedControl& child_;
     PendingPaint pending_;
+    std::wstring value_;
+    bool waiting_ = false;
 };
 
 class Win32Panel final : public TPanel {
@@ -357,15 +414,95 @@ LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-// The edit box's own procedure, which the list's calls on.
-WNDPROC editProcedure = nullptr;
-
 // An edit box that finds nothing to undo still moves its caret to where it last undid, under
 // Wine; with nothing to undo, the list ignores Ctrl+Z, as it has nothing to do.
 LRESULT CALLBACK memoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     constexpr WPARAM ctrlZ = 0x1A;
     if (message == WM_CHAR && wParam == ctrlZ && SendMessageW(window, EM_CANUNDO, 0, 0) == 0) {
         return 0;
+    }
+    return CallWindowProcW(editProcedure, window, message, wParam, lParam);
+}
+
+bool Win32Edit::handle(UINT message, WPARAM wParam, LRESULT& result) {
+    if (!waiting_) {
+        return false;
+    }
+    switch (message) {
+    case WM_PAINT:
+        if (paint()) {
+            result = 0;
+            return true;
+        }
+        give();
+        return false;
+    case WM_PRINTCLIENT:
+        if (draw(reinterpret_cast<HDC>(wParam))) {
+            result = 0;
+            return true;
+        }
+        give();
+        return false;
+    // The frame, the background and the pointer passing over: none of them reads the text.
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+        return false;
+    default:
+        give();
+        return false;
+    }
+}
+
+bool Win32Edit::paint() {
+    PAINTSTRUCT painting;
+    HDC dc = BeginPaint(child_.window, &painting);
+    const bool drawn = draw(dc);
+    EndPaint(child_.window, &painting);
+    if (!drawn) {
+        InvalidateRect(child_.window, nullptr, TRUE);
+    }
+    return drawn;
+}
+
+bool Win32Edit::draw(HDC dc) const {
+    HWND edit = child_.window;
+    if (IsWindowEnabled(edit) == FALSE) {
+        return false;
+    }
+    // The colours the control asks its form for: a read-only edit as a static control does.
+    const bool asStatic = (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0;
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(edit), asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
+    // Where the control puts its first character: the formatting rectangle's corner.
+    RECT format{};
+    CallWindowProcW(editProcedure, edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    HGDIOBJ old = SelectObject(
+        dc, reinterpret_cast<HGDIOBJ>(CallWindowProcW(editProcedure, edit, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, value_.c_str(), static_cast<int>(value_.size()), &size);
+    // A value wider than its place would scroll.
+    const bool fits = size.cx <= format.right - format.left;
+    if (fits) {
+        RECT client;
+        GetClientRect(edit, &client);
+        FillRect(dc, &client, brush);
+        ExtTextOutW(dc, format.left, format.top, ETO_CLIPPED, &format, value_.c_str(),
+                    static_cast<UINT>(value_.size()), nullptr);
+    }
+    SelectObject(dc, old);
+    return fits;
+}
+
+LRESULT CALLBACK valueProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* edit = reinterpret_cast<Win32Edit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (edit != nullptr && edit->handle(message, wParam, result)) {
+        return result;
     }
     return CallWindowProcW(editProcedure, window, message, wParam, lParam);
 }
@@ -506,7 +643,10 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
                                                    ES_LEFT | ES_AUTOHSCROLL | tabStop |
                                                        (design.readOnly ? ES_READONLY : 0),
                                                    WS_EX_CLIENTEDGE, design.text);
-        return std::make_unique<Win32Edit>(child);
+        auto edit = std::make_unique<Win32Edit>(child);
+        SetWindowLongPtrW(child.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit.get()));
+        subclassEdit(child.window, valueProcedure);
+        return edit;
     }
     case vcl::ComponentClass::Panel: {
         WindowedControl& child = form.makeWindowed(design, panelClass, tabStop, 0, "");
@@ -534,8 +674,7 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
         WindowedControl& child = form.makeWindowed(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
         // No limit of the program's own on the list's length.
         SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
-        editProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            child.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProcedure)));
+        subclassEdit(child.window, memoProcedure);
         SetWindowTextW(child.window, vcl::WithCrLf(Wide(design.text)).c_str());
         return std::make_unique<Win32Memo>(form, child);
     }
