@@ -35,6 +35,15 @@ void repaintNow(HWND window) {
     UpdateWindow(window);
 }
 
+// Draws a control into its window at once, as it prints itself: a paint's erasing and update
+// region, and an edit's hiding and showing its caret, cost more than the drawing under Wine.
+void drawNow(HWND window) {
+    HDC dc = GetDC(window);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    ReleaseDC(window, dc);
+    ValidateRect(window, nullptr);
+}
+
 // The edit box's own procedure, which the list's and the values' call on.
 WNDPROC editProcedure = nullptr;
 
@@ -66,7 +75,11 @@ public:
     Win32Label(FormSurface& form, WindowedControl& child, const vcl::ComponentDesign& design);
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override;
-    void Repaint() override { pending_.repaint(child_.window); }
+    void Repaint() override {
+        if (pending_.take()) {
+            drawNow(child_.window);
+        }
+    }
     HWND window() const override { return child_.window; }
     void condenseToFit() override;
     void fit() override;
@@ -119,21 +132,12 @@ public:
         }
         pending_.changed();
     }
-    // A waiting value is drawn into the control's window at once: a paint's erasing and its
-    // caret's hiding and showing would cost more than the drawing under Wine.
     void Repaint() override {
-        HWND edit = child_.window;
         if (!waiting_) {
-            pending_.repaint(edit);
-            return;
+            pending_.repaint(child_.window);
+        } else if (pending_.take()) {
+            drawNow(child_.window);
         }
-        if (!pending_.take()) {
-            return;
-        }
-        HDC dc = GetDC(edit);
-        SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        ReleaseDC(edit, dc);
-        ValidateRect(edit, nullptr);
     }
     // What valueProcedure does with a message before the control: true when it answered it.
     bool handle(UINT message, WPARAM wParam, LRESULT& result);
@@ -167,7 +171,11 @@ public:
             pending_.changed();
         }
     }
-    void Repaint() override { pending_.repaint(child_.window); }
+    void Repaint() override {
+        if (pending_.take()) {
+            drawNow(child_.window);
+        }
+    }
     void paint(HDC dc) const {
         RECT area;
         GetClientRect(child_.window, &area);
@@ -517,10 +525,8 @@ void Win32Label::SetCaption(const std::string& caption) {
     }
     caption_ = caption;
     // The control keeps the text for those who read it; the form paints it once, at the next
-    // paint or Repaint, where Wine's static control would paint it at once as well.
-    SendMessageW(child_.window, WM_SETREDRAW, FALSE, 0);
-    SetWindowTextW(child_.window, Wide(caption_).c_str());
-    SendMessageW(child_.window, WM_SETREDRAW, TRUE, 0);
+    // paint or Repaint, where the static control's own WM_SETTEXT would paint it at once as well.
+    DefWindowProcW(child_.window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(caption_).c_str()));
     InvalidateRect(child_.window, nullptr, TRUE);
     measure();
     fit();
