@@ -35,8 +35,9 @@ void repaintNow(HWND window) {
     UpdateWindow(window);
 }
 
-// Draws a control into its window at once, as it prints itself: a paint's erasing and update
-// region, and an edit's hiding and showing its caret, cost more than the drawing under Wine.
+// Draws a control of the program's own drawing into its window at once, as it prints itself: a
+// paint's erasing and update region, and an edit's hiding and showing its caret, cost more than
+// the drawing under Wine.
 void drawNow(HWND window) {
     HDC dc = GetDC(window);
     SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
@@ -75,11 +76,7 @@ public:
     Win32Label(FormSurface& form, WindowedControl& child, const vcl::ComponentDesign& design);
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override;
-    void Repaint() override {
-        if (pending_.take()) {
-            drawNow(child_.window);
-        }
-    }
+    void Repaint() override;
     HWND window() const override { return child_.window; }
     void condenseToFit() override;
     void fit() override;
@@ -531,6 +528,25 @@ void Win32Label::SetCaption(const std::string& caption) {
     measure();
     fit();
     pending_.changed();
+}
+
+void Win32Label::Repaint() {
+    if (!pending_.take()) {
+        return;
+    }
+    // Drawn at once by the form, as the static control asks it to at its paint.
+    HWND label = child_.window;
+    HDC dc = GetDC(label);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(label));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = label;
+    item.hDC = dc;
+    GetClientRect(label, &item.rcItem);
+    SendMessageW(GetParent(label), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    ReleaseDC(label, dc);
+    ValidateRect(label, nullptr);
 }
 
 void Win32Label::measure() {
