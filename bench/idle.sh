@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # What the running program costs beside its floor, the two screen reads alone at 20 Hz
 # (bench/floor.cpp; on Linux also the same reads on a Qt timer, bench/qt_floor.cpp), measured in
-# the same session: the CPU (% of one core) of the program and of the X server with the pointer
-# still, moving every 50 ms over one colour (only the position changes), and moving every 50 ms
-# over a gradient (every value changes), and the resident memory. The Linux program, then the
+# the same session: the CPU (% of one core) of the program and of the X server (and under Wine of
+# the Wine server, which does part of a Windows program's work) with the pointer still, moving
+# every 50 ms over one colour (only the position changes), and moving every 50 ms over a
+# gradient (every value changes), and the resident memory. The Linux program, then the
 # Windows one under Wine beside the floor built for Windows, each under one private Xvfb and
 # openbox; ROUNDS rounds that alternate floors and programs, then the medians and the ratios.
 #   bench/idle.sh [seconds [rounds]]      (default 10 s for each phase, 3 rounds)
@@ -40,16 +41,30 @@ percent() {
 results=$(mktemp)
 trap 'rm -f "$results"; stop_session' EXIT
 
-# measure NAME PHASE: one phase of the running program; appends "NAME PHASE program server".
+# The Wine server of the session's prefix, which does part of the Windows programs' work.
+wine_server=
+for pid in $(pgrep -u "$(id -u)" wineserver); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        wine_server=$pid
+    fi
+done
+[ -n "$wine_server" ] || { echo "no Wine server of $WINEPREFIX" >&2; exit 1; }
+
+# measure NAME PHASE: one phase of the running program; appends "NAME PHASE program server
+# wine-server", the last 0 for a Linux program.
 measure() {
-    local name=$1 phase=$2 program_before server_before start end
+    local name=$1 phase=$2 program_before server_before wine_before start end
     program_before=$(cpu "$program_pid")
     server_before=$(cpu "$xvfb_pid")
+    wine_before=$(cpu "$wine_server")
     start=$(now)
     move_through "$phase" "$seconds"
     end=$(now)
+    local wine_used=0
+    [[ $name != wine* ]] || wine_used=$(($(cpu "$wine_server") - wine_before))
     echo "$name $phase $(percent $(($(cpu "$program_pid") - program_before)) "$start" "$end")" \
-        "$(percent $(($(cpu "$xvfb_pid") - server_before)) "$start" "$end")" >>"$results"
+        "$(percent $(($(cpu "$xvfb_pid") - server_before)) "$start" "$end")" \
+        "$(percent "$wine_used" "$start" "$end")" >>"$results"
 }
 
 # run NAME COMMAND...: starts the program, lets it settle, measures the three phases.
@@ -98,8 +113,9 @@ awk -v names="linux${before:+ linux-before} wine${before:+ wine-before}" '
     {
         key = $1 " " $2
         n[key]++
-        program[key, n[key]] = $3; server[key, n[key]] = $4
+        program[key, n[key]] = $3; server[key, n[key]] = $4; wine[key, n[key]] = $5
         all[key] = all[key] " " $3 "/" $4
+        all_wine[key] = all_wine[key] " " $5
     }
     END {
         qt = "qt-floor"
@@ -133,6 +149,15 @@ awk -v names="linux${before:+ linux-before} wine${before:+ wine-before}" '
                     ratio_qt = qp > 0 ? sprintf("%.2f", mp / qp) : "-"
                     printf "  %-23s Qt floor %5.2f, program / Qt floor %s; Qt floor:%s\n", "",
                         qp, ratio_qt, all[qt " " phase]
+                } else {
+                    split("", e); split("", f)
+                    for (i = 1; i <= m; i++) {
+                        e[i] = wine[name " " phase, i]; f[i] = wine[floor " " phase, i]
+                    }
+                    wp = median(e, m); wf = median(f, m)
+                    ratio_wine = wf > 0 ? sprintf("%.2f", wp / wf) : "-"
+                    printf "  %-23s Wine server %5.2f, floor %5.2f, ratio %s; program:%s  floor:%s\n",
+                        "", wp, wf, ratio_wine, all_wine[name " " phase], all_wine[floor " " phase]
                 }
             }
             printf "  resident %s KiB, peak %s KiB (last round)\n", rss[name], peak[name]
