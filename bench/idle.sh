@@ -71,9 +71,7 @@ measure() {
 run() {
     local name=$1
     shift
-    xdotool mousemove 1000 300
-    "$@" 2>/dev/null &
-    program_pid=$!
+    start_program "$@"
     sleep 3
     local phase
     for phase in "${phases[@]}"; do

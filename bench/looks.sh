@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
+source bench/phases.sh
 before=${HORONE_BEFORE:?name a built tree to compare with in HORONE_BEFORE}
 ensure_packages imagemagick
 build_both horone_backdrop
@@ -24,9 +25,7 @@ mkdir -p "$shots"
 shoot_scenes() {
     local name=$1
     shift
-    xdotool mousemove 1000 300
-    "$@" 2>/dev/null &
-    program_pid=$!
+    start_program "$@"
     local window
     window=$(program_window "$program_pid")
     sleep 1

@@ -1,10 +1,17 @@
 # SPDX-License-Identifier: MIT
-# The three phases that the benchmark scripts run a program through, with the backdrop of
-# horone_backdrop: black above the middle of the screen, a gradient below it.
+# What the benchmark scripts share: starting a program, and the three phases they run it through
+# over the backdrop of horone_backdrop, black above the middle of the screen and a gradient
+# below it.
 
 phases=(still colour gradient)
-declare -A phase_title=([still]="pointer still" [colour]="moving over one colour"
-    [gradient]="moving over a gradient")
+
+# start_program COMMAND...: the command in the background, its errors dropped, with the pointer
+# at rest right of the window; program_pid is its process.
+start_program() {
+    xdotool mousemove 1000 300
+    "$@" 2>/dev/null &
+    program_pid=$!
+}
 
 # move_through PHASE SECONDS: the pointer still, or moved every 50 ms over the black (only the
 # position changes) or diagonally over the gradient (every value changes), right of the window,

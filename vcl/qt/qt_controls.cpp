@@ -222,7 +222,7 @@ public:
         if (shown_ && values_ == nullptr && !QAccessible::isActive()) {
             values_ = &ValueGlyphs::Of(font());
         }
-        if (!shown_ || QAccessible::isActive() || !values_->Lay(caption)) {
+        if (!shown_ || QAccessible::isActive() || !lay(caption)) {
             drawn_.reset();
             setText(caption);
             return;
@@ -259,13 +259,23 @@ protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange && values_ != nullptr) {
             values_ = &ValueGlyphs::Of(font());
+            last_.reset();
         }
         QLabel::changeEvent(event);
     }
 
 private:
-    std::optional<ValueGlyphs::Line> laid() const {
-        return values_ != nullptr ? values_->Lay(caption()) : std::nullopt;
+    std::optional<ValueGlyphs::Line> laid() const { return lay(caption()); }
+    // caption's glyphs; the last caption's are kept, for its width and its paint, which ask
+    // again.
+    std::optional<ValueGlyphs::Line> lay(const QString& caption) const {
+        if (values_ == nullptr) {
+            return std::nullopt;
+        }
+        if (!last_ || last_->first != caption) {
+            last_.emplace(caption, values_->Lay(caption));
+        }
+        return last_->second;
     }
     QPointF origin() const {
         return QPointF(contentsRect().topLeft()) +
@@ -277,6 +287,7 @@ private:
     std::optional<QString> drawn_;
     QRect changed_;
     bool shown_ = false;
+    mutable std::optional<std::pair<QString, std::optional<ValueGlyphs::Line>>> last_;
 };
 
 class QtLabel final : public TLabel {
