@@ -13,9 +13,13 @@ windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
 gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon dbus-bin
     libglib2.0-bin xdg-desktop-portal xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo
     gir1.2-gtk-3.0)
+# A headless KDE Plasma session for the KDE tests: KWin with XWayland and KDE's portal backend
+# (KWin's Qt needs Qt 5's Wayland platform); the tests' desk speaks KWin's own Wayland protocols.
+kde_packages=(kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
+    libwayland-dev libwayland-bin)
 # Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
-    xclip clang-format dpkg-dev desktop-file-utils unzip man-db lintian appstream)
+    xclip clang-format dpkg-dev desktop-file-utils unzip man-db lintian appstream libxml2-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
