@@ -168,10 +168,18 @@ protected:
         return std::make_unique<xsession::Screenshot>(display_, left_, top_, 164, 315);
     }
 
-    // Points at a place, lets a sample show it, and holds Ctrl there to add its lines.
-    void captureAt(int x, int y, std::chrono::milliseconds time) {
+    // Points at a place and waits until the program has sampled it: its swatch shows the pixel
+    // there (a busy machine, or Wine, can take a few ticks to see the pointer move).
+    void pointAt(int x, int y) {
         xsession::MoveTo(x, y);
         pause(150ms);
+        const Rgb under = xsession::ScreenPixel(display_, x, y);
+        EXPECT_TRUE(xsession::WaitFor([&] { return swatch() == under; }, 2s)) << x << "," << y;
+    }
+
+    // Points at a place, lets a sample show it, and holds Ctrl there to add its lines.
+    void captureAt(int x, int y, std::chrono::milliseconds time) {
+        pointAt(x, y);
         xsession::HoldKey(display_, "Control_L", time);
     }
 
@@ -279,9 +287,7 @@ TEST_F(Program, ControlAddsALineInTheCheckedForm) {
     for (const Row& row : rows) {
         clickControl(row.form);
         clickControl("Button1");
-        xsession::MoveTo(62, 84);
-        pause(150ms);
-        xsession::HoldKey(display_, "Control_L", 350ms);
+        captureAt(62, 84, 350ms);
         std::vector<std::string> copied = xsession::Lines(copyList());
         ASSERT_FALSE(copied.empty()) << row.line;
         // Lines made while Ctrl+A was held come after the selection and are not copied.
@@ -294,8 +300,7 @@ TEST_F(Program, ControlAddsALineInTheCheckedForm) {
 TEST_F(Program, RightControlHeldAddsAboutTenLinesASecond) {
     showWindow(50, 50, 100, {18, 52, 86});
     clickControl("Panel1");
-    xsession::MoveTo(70, 71);
-    pause(150ms);
+    pointAt(70, 71);
     xsession::HoldKey(display_, "Control_R", 1000ms);
     std::vector<std::string> copied = xsession::Lines(copyList());
     EXPECT_GE(copied.size(), 7u);

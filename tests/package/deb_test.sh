@@ -83,8 +83,9 @@ for size in "${sizes[@]}"; do
     [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x$height"
 done
 
-# The manual page renders without a warning, as man-db reads it.
-man --warnings -l "$root/usr/share/man/man1/horone.1.gz" >"$work/man.txt" 2>"$work/man.log" ||
+# The manual page renders without a warning, as man-db reads it in a UTF-8 locale (as lintian
+# does too): its Japanese labels have no glyphs in plain ASCII.
+LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/horone.1.gz" >"$work/man.txt" 2>"$work/man.log" ||
     fail "man cannot render the manual page: $(cat "$work/man.log")"
 [ ! -s "$work/man.log" ] || fail "the manual page: $(cat "$work/man.log")"
 grep -q "horone" "$work/man.txt" || fail "the manual page is empty"
