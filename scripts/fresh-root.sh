@@ -83,9 +83,13 @@ inside() {
     started=$SECONDS
     local log=$root/root/run.log shot=$root/root/horone/build/run-screenshot.png
     rm -f "$shot"
-    # A process group of its own, as a terminal gives a command it runs.
-    in_root "$root" setsid bash -c 'cd /root/horone && exec ./run' </dev/null >"$log" 2>&1 &
+    : >"$log"
+    # A process group of its own, as a terminal gives a command it runs; without job control a
+    # command started in the background would ignore SIGINT for good.
+    set -m
+    in_root "$root" bash -c 'cd /root/horone && exec ./run' </dev/null >"$log" 2>&1 &
     local run_pid=$! tries
+    set +m
     for ((tries = 0; tries < run_start_bound * 2; tries++)); do
         grep -q '^Press Ctrl+C to stop' "$log" && break
         kill -0 "$run_pid" 2>/dev/null || break
@@ -109,7 +113,6 @@ inside() {
             status=1
         fi
     fi
-    # setsid made the run's first process its group's leader.
     kill -INT -- "-$run_pid" 2>/dev/null || true
     local run_status=0
     for ((tries = 0; tries < run_stop_bound * 10; tries++)); do
