@@ -168,19 +168,21 @@ protected:
         return std::make_unique<xsession::Screenshot>(display_, left_, top_, 164, 315);
     }
 
-    // Points at a place and waits until the program has sampled it: its swatch shows the pixel
-    // there (a busy machine, or Wine, can take a few ticks to see the pointer move).
-    void pointAt(int x, int y) {
-        xsession::MoveTo(x, y);
-        pause(150ms);
-        const Rgb under = xsession::ScreenPixel(display_, x, y);
-        EXPECT_TRUE(xsession::WaitFor([&] { return swatch() == under; }, 2s)) << x << "," << y;
-    }
-
     // Points at a place, lets a sample show it, and holds Ctrl there to add its lines.
     void captureAt(int x, int y, std::chrono::milliseconds time) {
-        pointAt(x, y);
+        xsession::MoveTo(x, y);
+        pause(150ms);
         xsession::HoldKey(display_, "Control_L", time);
+    }
+
+    // Points at a place of the 24-bit display and waits until the program has sampled it: its
+    // swatch shows the pixel there (a busy machine, or Wine, can take a few ticks to see the
+    // pointer move).
+    void pointAt(int x, int y) {
+        xsession::MoveTo(x, y);
+        const Rgb under = xsession::ScreenPixel(display_, x, y);
+        EXPECT_TRUE(xsession::WaitFor([&] { return swatch() == under; }, 2s)) << x << "," << y;
+        pause(100ms);
     }
 
     // A capture, an arrow, and the close button, as a short session of use goes; the program
@@ -287,7 +289,8 @@ TEST_F(Program, ControlAddsALineInTheCheckedForm) {
     for (const Row& row : rows) {
         clickControl(row.form);
         clickControl("Button1");
-        captureAt(62, 84, 350ms);
+        pointAt(62, 84);
+        xsession::HoldKey(display_, "Control_L", 350ms);
         std::vector<std::string> copied = xsession::Lines(copyList());
         ASSERT_FALSE(copied.empty()) << row.line;
         // Lines made while Ctrl+A was held come after the selection and are not copied.
