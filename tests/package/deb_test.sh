@@ -100,8 +100,10 @@ program=$!
 class=$(value StartupWMClass)
 for _ in $(seq 100); do
     for window in $(xdotool search --pid "$program" 2>/dev/null); do
-        # The class is UTF-8 text, which xprop shows as such only when told to.
-        if xprop -id "$window" -f WM_CLASS 8u WM_CLASS 2>/dev/null | grep -qF "\"$class\""; then
+        # The class is UTF-8 text, which xprop shows as such only when told to, and in a UTF-8
+        # locale.
+        if LC_ALL=C.UTF-8 xprop -id "$window" -f WM_CLASS 8u WM_CLASS 2>/dev/null |
+            grep -qF "\"$class\""; then
             echo "window $window of class $class"
             exit 0
         fi
