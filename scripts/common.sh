@@ -148,7 +148,9 @@ program_window() {
 }
 
 # What a script started; stop_session stops it all, the program first so that it never sees
-# its display vanish (with stop_signal, TERM unless the script sets another).
+# its display vanish (with stop_signal, TERM unless the script sets another). It runs as an EXIT
+# trap under set -e, so nothing in it may fail: after Ctrl+C, openbox and Xvfb may have ended
+# already, as they stop at SIGINT themselves.
 xvfb_pid=
 wm_pid=
 program_pid=
@@ -165,8 +167,8 @@ stop_session() {
         fi
         rm -rf "$made_runtime" || true
     fi
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     program_pid= wm_pid= xvfb_pid= made_runtime=
 }

@@ -125,6 +125,11 @@ inside() {
     else
         wait "$run_pid" || run_status=$?
         echo "./run stopped at Ctrl+C with status $run_status"
+        # As a command that Ctrl+C ended, once it has stopped everything it started.
+        if [ "$run_status" -ne 130 ]; then
+            echo "FAILED: ./run did not end as interrupted (130)" >&2
+            status=1
+        fi
         # Gone or not, its helpers get a moment to end after it, as a person would wait.
         sleep 1
         no_process_left "$root" ./run || status=1
