@@ -364,16 +364,17 @@ std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monit
     }
     s.reports = PointerReports(monitors.size());
     for (const Monitor& monitor : monitors) {
-        auto stream = std::make_unique<Stream>();
-        stream->owner = &s;
-        stream->index = s.streams.size();
-        stream->monitor = monitor;
-        if (!connectStream(s.core, *stream)) {
+        // Kept before it connects: a stream that fails to connect still has its listener on
+        // PipeWire's stream until the capture destroys both.
+        Stream& stream = *s.streams.emplace_back(std::make_unique<Stream>());
+        stream.owner = &s;
+        stream.index = s.streams.size() - 1;
+        stream.monitor = monitor;
+        if (!connectStream(s.core, stream)) {
             pw_thread_loop_unlock(s.loop);
             *error = "the screen stream could not be opened";
             return nullptr;
         }
-        s.streams.push_back(std::move(stream));
     }
     bool started = pw_thread_loop_start(s.loop) == 0;
     pw_thread_loop_unlock(s.loop);
@@ -389,6 +390,9 @@ Capture::~Capture() {
         return;
     }
     Streams& s = *streams_;
+    // Streams destroyed here end without a word: the caller let them go, and is not PipeWire's
+    // thread.
+    s.over = true;
     pw_thread_loop_stop(s.loop);
     if (s.watch != nullptr) {
         pw_loop_destroy_source(pw_thread_loop_get_loop(s.loop), s.watch);

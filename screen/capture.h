@@ -19,7 +19,8 @@ namespace screen::cast {
 
 class Capture {
 public:
-    // Why, in a few words; called on PipeWire's thread.
+    // Why, in a few words; called on PipeWire's thread, never once the capture is being
+    // destroyed.
     using Said = std::function<void(const std::string& why)>;
 
     // Connects to the PipeWire remote that fd opens (and takes the fd) and starts one stream per

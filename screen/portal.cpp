@@ -66,7 +66,9 @@ std::atomic<bool> elsewhereSaid{false};
 constexpr auto elsewhereFor = std::chrono::milliseconds(500);
 std::optional<std::chrono::steady_clock::time_point> elsewhereSince;
 GDBusConnection* bus = nullptr;
-std::string sessionPath;
+// The session's path for the tick's pointer moves, set before the state says Live. Never
+// destroyed: the session's thread may still be running when the program's statics go.
+std::string& sessionPath = *new std::string;
 // Read by the tick alone, which lets it go once the sharing has ended, between two reads.
 std::atomic<cast::Capture*> capture{nullptr};
 
@@ -185,7 +187,9 @@ public:
                 &late, nullptr);
             g_source_attach(timer, context_);
         }
-        while (!answer.done && !late && !g_dbus_connection_is_closed(bus_)) {
+        // The portal or the bus going away ends the sharing, and with it the wait.
+        while (!answer.done && !late && !g_dbus_connection_is_closed(bus_) &&
+               state != State::Over) {
             g_main_context_iteration(context_, TRUE);
         }
         if (timer != nullptr) {
@@ -402,22 +406,23 @@ void run() {
     if (!offer) {
         return;
     }
+    // From its first answer on, the portal holds what the program asked of it: a portal that
+    // goes away, even while its dialog is open, ends the sharing.
+    g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+                                   onPortalVanished, nullptr, nullptr);
     std::optional<std::string> session = createSession(portal, *offer);
     if (!session || (offer->remote && !selectDevices(portal, *session)) ||
         !selectSources(portal, *session)) {
         return;
     }
-    sessionPath = *session;
-    Variant started = start(portal, *offer, sessionPath);
+    Variant started = start(portal, *offer, *session);
     if (!started) {
         return;
     }
     // Only now: a refusal closes the session too, and is already said.
     g_dbus_connection_signal_subscribe(bus, desktopName, "org.freedesktop.portal.Session", "Closed",
-                                       sessionPath.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                       session->c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                        onSessionClosed, nullptr, nullptr);
-    g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
-                                   onPortalVanished, nullptr, nullptr);
     guint32 granted = 0;
     g_variant_lookup(started.get(), "devices", "u", &granted);
     std::string why;
@@ -426,7 +431,7 @@ void run() {
         endSharing(why);
         return;
     }
-    int fd = openPipeWireRemote(sessionPath);
+    int fd = openPipeWireRemote(*session);
     if (fd < 0) {
         return;
     }
@@ -437,6 +442,7 @@ void run() {
         return;
     }
     capture = opened.release();
+    sessionPath = *session;
     pointerAllowed = offer->remote && (granted & devicePointer) != 0;
     State expected = State::Starting;
     state.compare_exchange_strong(expected, State::Live);

@@ -39,7 +39,14 @@ RootPlace rootPlace(int x, int y) {
 } // namespace
 
 bool GetCursorPos(TPoint* point) {
-    std::optional<TPoint> root = portalLive() ? portal::Pointer() : x11::RootPointer();
+    std::optional<TPoint> root;
+    if (portalLive()) {
+        // A new primary monitor moves the origin: each tick asks for the pointer first.
+        x11::FollowMonitors();
+        root = portal::Pointer();
+    } else {
+        root = x11::RootPointer();
+    }
     if (!root) {
         return false;
     }

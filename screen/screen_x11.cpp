@@ -126,12 +126,13 @@ public:
     int originX() const { return originX_; }
     int originY() const { return originY_; }
 
-    // Takes the events that the last reply brought in: only changes of the root and of the
-    // monitors are selected, and they may move the primary monitor. Costs no round trip unless
-    // one came.
-    void takeEvents() {
+    // Takes the events that the last reply brought in, and with fromSocket those that came on
+    // the connection since, without a round trip: only changes of the root and of the monitors
+    // are selected, and they may move the primary monitor. Costs no round trip unless one came.
+    void takeEvents(bool fromSocket = false) {
         bool changed = false;
-        while (XQLength(display_) > 0) {
+        while ((fromSocket ? XEventsQueued(display_, QueuedAfterReading) : XQLength(display_)) >
+               0) {
             XEvent event;
             XNextEvent(display_, &event);
             changed = true;
@@ -244,6 +245,13 @@ namespace x11 {
 TPoint Origin() {
     Connection& c = connection();
     return {c.originX(), c.originY()};
+}
+
+void FollowMonitors() {
+    Connection& c = connection();
+    if (c.display() != nullptr) {
+        c.takeEvents(true);
+    }
 }
 
 std::optional<TPoint> RootPointer() {

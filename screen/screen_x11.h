@@ -28,6 +28,9 @@ TColor RootPixel(std::int64_t rootX, std::int64_t rootY);
 
 // Where the primary monitor's top-left corner is.
 TPoint Origin();
+// Follows the monitors' changes that the server has sent since the last request, without one:
+// for a caller that reads the pointer and pixels elsewhere and so makes no X11 request.
+void FollowMonitors();
 
 } // namespace x11
 } // namespace screen

@@ -170,6 +170,7 @@ const BadAnswer badAnswers[] = {
     {"malformed-streams", "shared no monitor"},
     {"absurd-sizes", "shared no monitor"},
     {"many-streams", "10000 screen streams"},
+    {"gone-at-start", "portal went away"},
     {"remote-devnull", "PipeWire"},
     {"remote-closes", "PipeWire"},
     {"remote-silent", "PipeWire does not answer"},

@@ -141,6 +141,10 @@ def on_message(connection, message, incoming):
         return None
     if CASE == "no-start-answer" and method == "Start":
         return None
+    if CASE == "gone-at-start" and method == "Start":
+        # Its dialog open, the portal dies, as a crashing one would.
+        GLib.timeout_add(1000, lambda: os._exit(1))
+        return None
     code, answer = results(method, sender)
     if CASE == "response-signature" and method == "CreateSession":
         signal = GLib.Variant("(s)", ("no code",))

@@ -514,88 +514,127 @@ std::string commandOf(pid_t pid) {
     return command;
 }
 
-// One configuration of the primary monitor: the offered scale nearest to the one asked for,
-// and the layout mode; the scale set, or 0 with why set.
-double applyScale(double scale, bool logical, std::string* why) {
-    constexpr const char* name = "org.gnome.Mutter.DisplayConfig";
-    constexpr const char* path = "/org/gnome/Mutter/DisplayConfig";
+// Each monitor of mutter's current state: its connector, its current mode and the scales that
+// mode offers; empty, with why set, where mutter can't be asked.
+struct MonitorMode {
+    std::string connector;
+    std::string mode;
+    std::vector<double> scales;
+};
+constexpr const char* displayConfig = "org.gnome.Mutter.DisplayConfig";
+constexpr const char* displayConfigPath = "/org/gnome/Mutter/DisplayConfig";
+
+std::vector<MonitorMode> currentModes(GDBusConnection* bus, guint32* serial, std::string* why) {
+    std::vector<MonitorMode> found;
+    GVariant* state = bus::Call(bus, displayConfig, displayConfigPath, displayConfig,
+                                "GetCurrentState", nullptr, why);
+    if (state == nullptr) {
+        return found;
+    }
+    g_variant_get_child(state, 0, "u", serial);
+    GVariant* monitors = g_variant_get_child_value(state, 1);
+    for (std::size_t m = 0; m < g_variant_n_children(monitors); ++m) {
+        GVariant* monitor = g_variant_get_child_value(monitors, m);
+        const char* text = nullptr;
+        g_variant_get_child(monitor, 0, "(&s&s&s&s)", &text, nullptr, nullptr, nullptr);
+        MonitorMode entry{text, "", {}};
+        GVariant* modes = g_variant_get_child_value(monitor, 1);
+        GVariantIter iter;
+        g_variant_iter_init(&iter, modes);
+        while (GVariant* mode = g_variant_iter_next_value(&iter)) {
+            GVariant* properties = g_variant_get_child_value(mode, 6);
+            gboolean current = FALSE;
+            if (g_variant_lookup(properties, "is-current", "b", &current) && current) {
+                const char* id = nullptr;
+                g_variant_get_child(mode, 0, "&s", &id);
+                entry.mode = id;
+                GVariant* scales = g_variant_get_child_value(mode, 5);
+                for (std::size_t i = 0; i < g_variant_n_children(scales); ++i) {
+                    double offered = 0;
+                    g_variant_get_child(scales, i, "d", &offered);
+                    entry.scales.push_back(offered);
+                }
+                g_variant_unref(scales);
+            }
+            g_variant_unref(properties);
+            g_variant_unref(mode);
+        }
+        g_variant_unref(modes);
+        g_variant_unref(monitor);
+        if (!entry.mode.empty()) {
+            found.push_back(std::move(entry));
+        }
+    }
+    g_variant_unref(monitors);
+    g_variant_unref(state);
+    if (found.empty()) {
+        *why = "mutter names no monitor with a current mode";
+    }
+    return found;
+}
+
+// Applies a layout of logical monitors ("(x, y, scale, transform, primary, [(connector, mode,
+// {})])", one a row) for this session only, with properties such as the layout mode.
+bool applyMonitorsConfig(GDBusConnection* bus, guint32 serial, GVariantBuilder* layout,
+                         GVariantBuilder* properties, std::string* why) {
+    // Method 1: for this session only.
+    GVariant* applied = bus::Call(
+        bus, displayConfig, displayConfigPath, displayConfig, "ApplyMonitorsConfig",
+        g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", serial, 1u, layout, properties), why);
+    if (applied == nullptr) {
+        return false;
+    }
+    g_variant_unref(applied);
+    return true;
+}
+
+GDBusConnection* sessionBus(std::string* why) {
     GError* failure = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
     if (bus == nullptr) {
         *why = failure->message;
         g_error_free(failure);
-        return 0;
     }
-    GVariant* state = bus::Call(bus, name, path, name, "GetCurrentState", nullptr, why);
-    if (state == nullptr) {
-        g_object_unref(bus);
+    return bus;
+}
+
+// One configuration of the primary monitor: the offered scale nearest to the one asked for,
+// and the layout mode; the scale set, or 0 with why set.
+double applyScale(double scale, bool logical, std::string* why) {
+    GDBusConnection* bus = sessionBus(why);
+    if (bus == nullptr) {
         return 0;
     }
     guint32 serial = 0;
-    g_variant_get_child(state, 0, "u", &serial);
-    // The first monitor, its current mode, and the offered scale nearest to the one asked for.
-    GVariant* monitors = g_variant_get_child_value(state, 1);
-    GVariant* monitor =
-        g_variant_n_children(monitors) > 0 ? g_variant_get_child_value(monitors, 0) : nullptr;
-    std::string connector;
-    std::string mode;
+    std::vector<MonitorMode> monitors = currentModes(bus, &serial, why);
     double chosen = 0;
-    if (monitor != nullptr) {
-        const char* text = nullptr;
-        g_variant_get_child(monitor, 0, "(&s&s&s&s)", &text, nullptr, nullptr, nullptr);
-        connector = text;
-        GVariant* modes = g_variant_get_child_value(monitor, 1);
-        GVariantIter iter;
-        g_variant_iter_init(&iter, modes);
-        while (GVariant* entry = g_variant_iter_next_value(&iter)) {
-            GVariant* properties = g_variant_get_child_value(entry, 6);
-            gboolean current = FALSE;
-            if (g_variant_lookup(properties, "is-current", "b", &current) && current) {
-                const char* id = nullptr;
-                g_variant_get_child(entry, 0, "&s", &id);
-                mode = id;
-                GVariant* scales = g_variant_get_child_value(entry, 5);
-                for (std::size_t i = 0; i < g_variant_n_children(scales); ++i) {
-                    double offered = 0;
-                    g_variant_get_child(scales, i, "d", &offered);
-                    if (chosen == 0 || std::abs(offered - scale) < std::abs(chosen - scale)) {
-                        chosen = offered;
-                    }
-                }
-                g_variant_unref(scales);
+    if (!monitors.empty()) {
+        for (double offered : monitors.front().scales) {
+            if (chosen == 0 || std::abs(offered - scale) < std::abs(chosen - scale)) {
+                chosen = offered;
             }
-            g_variant_unref(properties);
-            g_variant_unref(entry);
         }
-        g_variant_unref(modes);
-        g_variant_unref(monitor);
     }
-    g_variant_unref(monitors);
-    g_variant_unref(state);
-    if (mode.empty() || std::abs(chosen - scale) > 0.01) {
-        *why = "mutter offers no scale near " + std::to_string(scale);
+    if (monitors.empty() || std::abs(chosen - scale) > 0.01) {
+        if (!monitors.empty()) {
+            *why = "mutter offers no scale near " + std::to_string(scale);
+        }
         g_object_unref(bus);
         return 0;
     }
     GVariantBuilder layout;
     g_variant_builder_init(&layout, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
     g_variant_builder_add_parsed(&layout, "(0, 0, %d, uint32 0, true, [(%s, %s, @a{sv} {})])",
-                                 chosen, connector.c_str(), mode.c_str());
+                                 chosen, monitors.front().connector.c_str(),
+                                 monitors.front().mode.c_str());
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
     // Mutter's layout modes: 1 logical, 2 physical.
     g_variant_builder_add(&properties, "{sv}", "layout-mode",
                           g_variant_new_uint32(logical ? 1 : 2));
-    // Method 1: for this session only.
-    GVariant* applied = bus::Call(
-        bus, name, path, name, "ApplyMonitorsConfig",
-        g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", serial, 1u, &layout, &properties), why);
+    bool applied = applyMonitorsConfig(bus, serial, &layout, &properties, why);
     g_object_unref(bus);
-    if (applied == nullptr) {
-        return 0;
-    }
-    g_variant_unref(applied);
-    return chosen;
+    return applied ? chosen : 0;
 }
 
 } // namespace
@@ -607,6 +646,39 @@ double Desk::ApplyScale(double scale, bool logical, std::string* why) {
         set = applyScale(scale, logical, why);
     }
     return set;
+}
+
+bool Desk::ApplyLayout(const std::vector<Placement>& placements, std::string* why) {
+    GDBusConnection* bus = sessionBus(why);
+    if (bus == nullptr) {
+        return false;
+    }
+    guint32 serial = 0;
+    std::vector<MonitorMode> monitors = currentModes(bus, &serial, why);
+    GVariantBuilder layout;
+    g_variant_builder_init(&layout, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
+    bool named = !monitors.empty();
+    for (const Placement& placement : placements) {
+        if (placement.monitor >= monitors.size()) {
+            *why = "mutter has no monitor " + std::to_string(placement.monitor);
+            named = false;
+            break;
+        }
+        const MonitorMode& monitor = monitors[placement.monitor];
+        g_variant_builder_add_parsed(&layout, "(%i, %i, 1.0, uint32 0, %b, [(%s, %s, @a{sv} {})])",
+                                     placement.x, placement.y,
+                                     static_cast<gboolean>(placement.primary),
+                                     monitor.connector.c_str(), monitor.mode.c_str());
+    }
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+    bool applied = named && applyMonitorsConfig(bus, serial, &layout, &properties, why);
+    if (!named) {
+        g_variant_builder_clear(&layout);
+        g_variant_builder_clear(&properties);
+    }
+    g_object_unref(bus);
+    return applied;
 }
 
 bool Desk::StopSessionManager() {

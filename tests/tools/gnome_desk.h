@@ -69,6 +69,19 @@ public:
     // refuses. The desk's own streams still have the monitors' old sizes: open a new desk.
     static double ApplyScale(double scale, bool logical, std::string* why);
 
+    // Lays the monitors out anew at scale 1, each in its current mode, as the display settings
+    // do: where each one's top-left corner goes in the layout, and which is the primary one.
+    // Monitors are numbered as mutter lists them, which is the order they were made in. False,
+    // with why set, where mutter refuses. The desk's own streams keep the old layout: open a new
+    // desk once a monitor has moved.
+    struct Placement {
+        std::size_t monitor;
+        int x;
+        int y;
+        bool primary;
+    };
+    static bool ApplyLayout(const std::vector<Placement>& placements, std::string* why);
+
     // Stops the desktop's PipeWire session manager (WirePlumber), which unlinks every stream
     // without an error, and starts it again, as a person restarting it would. The new one lives
     // on the session's bus, which ends it with the session.

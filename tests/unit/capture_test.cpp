@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The screen-cast streams against PipeWire remotes that misbehave, with no PipeWire daemon: a
-// socket that never answers, and one whose other end closes.
+// socket that never answers, one whose other end closes, and streams that cannot connect.
 #include "screen/capture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,6 +88,36 @@ TEST(Capture, ARemoteThatClosesEndsTheStreamsAtOnce) {
     std::lock_guard lock(heard.mutex);
     EXPECT_EQ(heard.endings, 1);
     EXPECT_NE(heard.ended.find("lost"), std::string::npos) << heard.ended;
+}
+
+// A client whose PipeWire configuration loads the protocol alone: it reaches the remote, but no
+// stream can connect, since nothing exports a stream's node to it.
+TEST(Capture, AStreamThatCannotConnectIsLetGoWithTheCapture) {
+    char folder[] = "/tmp/horone-pipewire-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string config = std::string(folder) + "/client.conf";
+    std::FILE* file = std::fopen(config.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("context.modules = [ { name = libpipewire-module-protocol-native } ]\n", file);
+    std::fclose(file);
+    ASSERT_EQ(setenv("PIPEWIRE_CONFIG_DIR", folder, 1), 0);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    Heard heard;
+    std::string error;
+    const std::vector<screen::cast::Monitor> twoMonitors{{42, 0, 0, 1280, 1024},
+                                                         {43, 1280, 0, 800, 600}};
+    // Ended and let go of within Open: its PipeWire objects, streams and listeners together.
+    EXPECT_EQ(
+        screen::cast::Capture::Open(ends[0], twoMonitors, heard.onEnded(), heard.onNoted(), &error),
+        nullptr);
+    EXPECT_EQ(error, "the screen stream could not be opened");
+    close(ends[1]);
+    unsetenv("PIPEWIRE_CONFIG_DIR");
+    std::remove(config.c_str());
+    rmdir(folder);
+    std::lock_guard lock(heard.mutex);
+    EXPECT_EQ(heard.endings, 0) << heard.ended;
 }
 
 } // namespace

@@ -439,6 +439,37 @@ TEST_F(WaylandMonitors, WithBothSharedEveryPlaceIsReadOnTheMonitorThatHoldsIt) {
     EXPECT_EQ(program_->Stderr(), "");
 }
 
+// The display settings make the second monitor the primary one, and then the first again:
+// positions count from the new primary's corner within a tick or two, and nothing is said.
+TEST_F(WaylandMonitors, ANewPrimaryMonitorIsFollowedQuietly) {
+    startSharing(gnome::Sharing::EveryMonitor);
+    for (std::size_t primary : {1u, 0u}) {
+        const int originX = primary == 1 ? 1280 : 0;
+        std::string why;
+        ASSERT_TRUE(
+            gnome::Desk::ApplyLayout({{0, 0, 0, primary == 0}, {1, 1280, 0, primary == 1}}, &why))
+            << why;
+        const TPoint first = onFirst[primary];
+        EXPECT_TRUE(xsession::WaitFor(
+            [&] {
+                std::vector<std::string> captured = captureAt(first.X, first.Y, 150ms);
+                return !captured.empty() &&
+                       captured.back().starts_with(Place(first.X - originX, first.Y));
+            },
+            5s))
+            << "the origin did not follow";
+        for (TPoint at : {onSecond[primary], onFirst[2], onSecond[2 + primary]}) {
+            std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
+            ASSERT_FALSE(captured.empty()) << at.X << "," << at.Y;
+            for (const std::string& line : captured) {
+                EXPECT_EQ(line,
+                          Place(at.X - originX, at.Y) + ColorBgrText(desk_->Pixel(at.X, at.Y)));
+            }
+        }
+    }
+    EXPECT_EQ(program_->Stderr(), "");
+}
+
 TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
     start();
     answer(gnome::Answer::AllowWithPointer);
