@@ -52,15 +52,6 @@ no_process_left() {
     fi
 }
 
-# Runs a command in the root as a new user's login would: root's home, the system's path, no
-# display, no variable of this machine's session.
-in_root() {
-    local root=$1
-    shift
-    chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
-}
-
 # Inside the run's own mount and process namespaces (as their first process, so that whatever
 # is left when it ends is killed with it): the usual mounts, then the two commands.
 inside() {
@@ -72,10 +63,15 @@ inside() {
         mount --bind "$folder" "$root$folder"
     done
     mount --bind "$cache" "$root/var/cache/apt/archives"
+    # What runs a command in the root as a new user's login would: root's home, the system's
+    # path, no display, no variable of this machine's session. A command, not a function, so
+    # that a command started in the background is the process the signals reach.
+    local in_root=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 
     local status=0 started=$SECONDS
     echo "== ./test in the fresh root"
-    in_root "$root" bash -c 'cd /root/horone && ./test' </dev/null 2>&1 | stamp || status=$?
+    "${in_root[@]}" bash -c 'cd /root/horone && ./test' </dev/null 2>&1 | stamp || status=$?
     echo "== ./test ended with status $status after $((SECONDS - started)) s"
     no_process_left "$root" ./test || status=1
 
@@ -87,7 +83,7 @@ inside() {
     # A process group of its own, as a terminal gives a command it runs; without job control a
     # command started in the background would ignore SIGINT for good.
     set -m
-    in_root "$root" bash -c 'cd /root/horone && exec ./run' </dev/null >"$log" 2>&1 &
+    "${in_root[@]}" bash -c 'cd /root/horone && exec ./run' </dev/null >"$log" 2>&1 &
     local run_pid=$! tries
     set +m
     for ((tries = 0; tries < run_start_bound * 2; tries++)); do
@@ -105,7 +101,7 @@ inside() {
         status=1
     else
         # A window on the desktop has many colours; a blank or black screen has one.
-        colours=$(in_root "$root" convert /root/horone/build/run-screenshot.png -format %k info: ||
+        colours=$("${in_root[@]}" convert /root/horone/build/run-screenshot.png -format %k info: ||
             echo 0)
         echo "./run showed its window after $((SECONDS - started)) s; its screenshot has $colours colours"
         if [ "$colours" -lt 16 ]; then
