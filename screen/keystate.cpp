@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace screen {
 namespace {
@@ -22,6 +23,8 @@ struct Pressed {
 std::array<Pressed, PhysicalKeys> pressedAs{};
 // How many physical keys hold each virtual key down, so that asking for one is one look.
 std::array<int, 256> holding{};
+// Counted on the toolkit's thread, read by services on threads of their own.
+std::atomic<std::uint32_t> activations{0};
 
 int* holdersOf(int virtualKey) {
     return virtualKey > 0 && virtualKey < static_cast<int>(holding.size())
@@ -77,6 +80,7 @@ void NoteKeyEvent(std::uint32_t physicalKey, int virtualKey, bool pressed, bool 
 }
 
 void NoteWindowActivated(const std::vector<HeldKey>& held) {
+    ++activations;
     releaseAll();
     for (const HeldKey& key : held) {
         if (key.physicalKey < pressedAs.size()) {
@@ -87,6 +91,10 @@ void NoteWindowActivated(const std::vector<HeldKey>& held) {
 
 void NoteWindowDeactivated() {
     releaseAll();
+}
+
+std::uint32_t WindowActivations() {
+    return activations;
 }
 
 std::int16_t GetKeyState(int virtualKey) {

@@ -35,4 +35,8 @@ void NoteWindowActivated(const std::vector<HeldKey>& held);
 // The window stopped being the active one: it sees no more releases, so every key goes up.
 void NoteWindowDeactivated();
 
+// How many times the window has become the active one, from any thread: a service that may ask
+// the user something only when the user turns to the program waits for the next.
+std::uint32_t WindowActivations();
+
 } // namespace screen

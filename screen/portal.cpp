@@ -3,6 +3,7 @@
 
 #include "answers.h"
 #include "capture.h"
+#include "keystate.h"
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
@@ -39,10 +40,6 @@ void say(const std::string& line) {
     std::fputs(text.c_str(), stderr);
 }
 
-void fallBack(const std::string& why) {
-    say(why + "; from now on only X11 windows (through XWayland) can be read");
-}
-
 struct VariantDeleter {
     void operator()(GVariant* v) const { g_variant_unref(v); }
 };
@@ -53,13 +50,20 @@ struct ErrorDeleter {
 };
 using Error = std::unique_ptr<GError, ErrorDeleter>;
 
-enum class State { Idle, Starting, Live, Over };
+// Lost: the sharing ended for a reason that can pass (the desktop laid its monitors out anew, a
+// service of its restarted); the session's thread asks again once the user next turns to the
+// window. Over: for good (refused, or answers the program can't use).
+enum class State { Idle, Starting, Live, Lost, Over };
 
 // What the tick reads; written by the session's thread before it says Live.
 std::atomic<State> state{State::Idle};
 std::atomic<bool> pointerAllowed{false};
 std::atomic<bool> refusalSaid{false};
 std::atomic<bool> elsewhereSaid{false};
+// One line each time the sharing ends, whatever follows until it is back; and the sharing asked
+// for again says that it is back at its first report of the pointer.
+std::atomic<bool> endSaid{false};
+std::atomic<bool> comingBack{false};
 // A pointer that crosses from one shared monitor to another may be reported off the first a
 // moment before it is reported on the second: only one that stays off them all is on a monitor
 // that is not shared. Read on the tick's thread alone.
@@ -69,20 +73,45 @@ GDBusConnection* bus = nullptr;
 // The session's path for the tick's pointer moves, set before the state says Live. Never
 // destroyed: the session's thread may still be running when the program's statics go.
 std::string& sessionPath = *new std::string;
-// Read by the tick alone, which lets it go once the sharing has ended, between two reads.
+// Read by the tick alone while Live, which lets it go once the sharing has ended, between two
+// reads. Under the mutex, a capture is published together with Live, let go only while the state
+// is not Live, and the state leaves Lost only once it is gone: so the tick never lets go of a
+// capture that a new sharing published.
 std::atomic<cast::Capture*> capture{nullptr};
+std::mutex captureMutex;
 
 // The session thread's, which waits there for the session's signals while it is live.
 std::atomic<GMainContext*> sessionContext{nullptr};
 
-// The one way out, from the session's thread or PipeWire's, said once.
-void endSharing(const std::string& why) {
-    if (state.exchange(State::Over) != State::Over) {
-        fallBack(why);
-        if (GMainContext* context = sessionContext.load()) {
-            g_main_context_wakeup(context);
+// The ways out, from the session's thread or PipeWire's: the first says why.
+void endAs(State to, const std::string& why) {
+    State from = state.load();
+    do {
+        if (from == State::Over || (from == State::Lost && to == State::Lost)) {
+            return;
         }
+    } while (!state.compare_exchange_weak(from, to));
+    if (!endSaid.exchange(true)) {
+        say(why +
+            (to == State::Over ? "; from now on" : "; until the desktop shares the screen again,") +
+            " only X11 windows (through XWayland) can be read");
     }
+    if (GMainContext* context = sessionContext.load()) {
+        g_main_context_wakeup(context);
+    }
+}
+void endSharing(const std::string& why) {
+    endAs(State::Over, why);
+}
+void loseSharing(const std::string& why) {
+    endAs(State::Lost, why);
+}
+
+// On the session's thread: set while it asks again, when a step that fails is a reason that may
+// pass (the desktop or its services still restarting), not the portal's last word.
+bool askingAgain = false;
+void fail(const std::string& why) {
+    endAs(askingAgain ? State::Lost : State::Over, why);
 }
 
 // Steps that show nothing to the user answer in moments; the dialog of Start may take a person
@@ -241,13 +270,13 @@ private:
 
 void onSessionClosed(GDBusConnection*, const char*, const char*, const char*, const char*,
                      GVariant*, gpointer) {
-    endSharing("the desktop stopped sharing the screen");
+    loseSharing("the desktop stopped sharing the screen");
 }
 
 // The session lives in the portal's process: one that starts in its place knows nothing of it,
 // would never say that it closed, and would refuse the pointer's moves.
 void onPortalVanished(GDBusConnection*, const char*, gpointer) {
-    endSharing("the desktop portal went away");
+    loseSharing("the desktop portal went away");
 }
 
 // What the portal offers: screen sharing that reports the pointer, and whether it can move it
@@ -286,7 +315,11 @@ std::optional<Offer> checkOffer(Conversation& portal) {
 std::optional<std::string> createSession(Conversation& portal, const Offer& offer) {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string("horone"));
+    // A token of its own for each session: a backend may still hold the one before it.
+    static int sessions = 0;
+    const std::string token = "horone" + std::to_string(++sessions);
+    g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                          g_variant_new_string(token.c_str()));
     Conversation::Failure failure;
     Variant created = portal.request(offer.sessionInterface, "CreateSession", nullptr, &options,
                                      false, quickAnswerSeconds, &failure);
@@ -298,7 +331,7 @@ std::optional<std::string> createSession(Conversation& portal, const Offer& offe
         }
     }
     if (!session) {
-        endSharing(failure.in("the desktop portal refused a screen-sharing session"));
+        fail(failure.in("the desktop portal refused a screen-sharing session"));
     }
     return session;
 }
@@ -310,7 +343,7 @@ bool selectDevices(Conversation& portal, const std::string& session) {
     Conversation::Failure failure;
     if (!portal.request(remoteDesktop, "SelectDevices", &session, &options, false,
                         quickAnswerSeconds, &failure)) {
-        endSharing(failure.in("the desktop portal refused to share the pointer"));
+        fail(failure.in("the desktop portal refused to share the pointer"));
         return false;
     }
     return true;
@@ -325,7 +358,7 @@ bool selectSources(Conversation& portal, const std::string& session) {
     Conversation::Failure failure;
     if (!portal.request(screenCast, "SelectSources", &session, &options, false, quickAnswerSeconds,
                         &failure)) {
-        endSharing(failure.in("the desktop portal refused to share the monitors"));
+        fail(failure.in("the desktop portal refused to share the monitors"));
         return false;
     }
     return true;
@@ -338,10 +371,11 @@ Variant start(Conversation& portal, const Offer& offer, const std::string& sessi
     Conversation::Failure failure;
     Variant started = portal.request(offer.sessionInterface, "Start", &session, &options, true,
                                      std::nullopt, &failure);
-    if (!started) {
-        endSharing(failure.response == answerCancelled && failure.detail.empty()
-                       ? "screen sharing was not allowed"
-                       : failure.in("the desktop portal could not start screen sharing"));
+    if (!started && failure.response == answerCancelled && failure.detail.empty()) {
+        // The user's refusal holds until the next start.
+        endSharing("screen sharing was not allowed");
+    } else if (!started) {
+        fail(failure.in("the desktop portal could not start screen sharing"));
     }
     return started;
 }
@@ -356,8 +390,7 @@ int openPipeWireRemote(const std::string& session) {
         G_DBUS_CALL_FLAGS_NONE, quickCall, nullptr, &fds, nullptr, &rawError);
     if (reply == nullptr) {
         Error error(rawError);
-        endSharing(std::string("the desktop portal gave no screen stream (") + error->message +
-                   ")");
+        fail(std::string("the desktop portal gave no screen stream (") + error->message + ")");
         return -1;
     }
     gint32 index = 0;
@@ -371,13 +404,106 @@ int openPipeWireRemote(const std::string& session) {
         g_object_unref(fds);
     }
     if (fd < 0) {
-        endSharing("the desktop portal gave no screen stream");
+        fail("the desktop portal gave no screen stream");
     }
     return fd;
 }
 
-// The whole start, on the session's thread, in the protocol's steps: every failure says why and
-// leaves the X11 services in charge.
+// One sharing, in the protocol's steps, until it ends: every failure says why, the first time,
+// and leaves the X11 services in charge.
+void share(Conversation& portal, const Offer& offer) {
+    std::optional<std::string> session = createSession(portal, offer);
+    if (!session) {
+        return;
+    }
+    // The session's signals come here until the sharing ends; the session itself is closed then,
+    // in case the portal still keeps it.
+    guint closed = 0;
+    auto over = [&] {
+        if (closed != 0) {
+            g_dbus_connection_signal_unsubscribe(bus, closed);
+        }
+        g_dbus_connection_call(bus, desktopName, session->c_str(), "org.freedesktop.portal.Session",
+                               "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                               nullptr, nullptr);
+    };
+    if ((offer.remote && !selectDevices(portal, *session)) || !selectSources(portal, *session)) {
+        over();
+        return;
+    }
+    Variant started = start(portal, offer, *session);
+    if (!started) {
+        over();
+        return;
+    }
+    // Only now: a refusal closes the session too, and is already said.
+    closed = g_dbus_connection_signal_subscribe(
+        bus, desktopName, "org.freedesktop.portal.Session", "Closed", session->c_str(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, onSessionClosed, nullptr, nullptr);
+    guint32 granted = 0;
+    g_variant_lookup(started.get(), "devices", "u", &granted);
+    std::string why;
+    std::vector<cast::Monitor> monitors = MonitorsOf(started.get(), &why);
+    int fd = monitors.empty() ? -1 : openPipeWireRemote(*session);
+    std::unique_ptr<cast::Capture> opened =
+        fd < 0 ? nullptr : cast::Capture::Open(fd, monitors, loseSharing, say, &why);
+    if (monitors.empty() || (fd >= 0 && !opened)) {
+        fail(why);
+    }
+    if (opened) {
+        std::lock_guard lock(captureMutex);
+        State expected = State::Starting;
+        if (state.compare_exchange_strong(expected, State::Live)) {
+            sessionPath = *session;
+            pointerAllowed = offer.remote && (granted & devicePointer) != 0;
+            capture = opened.release();
+        }
+    }
+    while (state == State::Live) {
+        g_main_context_iteration(sessionContext, TRUE);
+    }
+    over();
+}
+
+// Once the sharing is lost: waits until the tick has let its streams go and the user turns to
+// the window again, then asks again, with the portal's dialog where it needs one. False once the
+// sharing is over for good.
+bool waitToAskAgain(GMainContext* context) {
+    if (state == State::Over) {
+        return false;
+    }
+    const std::uint32_t seen = WindowActivations();
+    // The tick and the toolkit say nothing to this thread: it looks five times a second.
+    GSource* timer = g_timeout_source_new(200);
+    g_source_set_callback(
+        timer, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+    g_source_attach(timer, context);
+    for (;;) {
+        {
+            std::lock_guard lock(captureMutex);
+            State expected = State::Lost;
+            if (capture == nullptr && WindowActivations() != seen &&
+                state.compare_exchange_strong(expected, State::Starting)) {
+                break;
+            }
+        }
+        if (state == State::Over) {
+            break;
+        }
+        g_main_context_iteration(context, TRUE);
+    }
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    if (state != State::Starting) {
+        return false;
+    }
+    askingAgain = true;
+    comingBack = true;
+    return true;
+}
+
+// The session's thread: the bus and the portal's offer once, then one sharing after another
+// for as long as a lost one can come back.
 void run() {
     // With no bus named and none in the runtime folder, GIO would launch a bus of its own for
     // the X display: a daemon that outlives the program, and no portal on it.
@@ -410,45 +536,11 @@ void run() {
     // goes away, even while its dialog is open, ends the sharing.
     g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                    onPortalVanished, nullptr, nullptr);
-    std::optional<std::string> session = createSession(portal, *offer);
-    if (!session || (offer->remote && !selectDevices(portal, *session)) ||
-        !selectSources(portal, *session)) {
-        return;
-    }
-    Variant started = start(portal, *offer, *session);
-    if (!started) {
-        return;
-    }
-    // Only now: a refusal closes the session too, and is already said.
-    g_dbus_connection_signal_subscribe(bus, desktopName, "org.freedesktop.portal.Session", "Closed",
-                                       session->c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       onSessionClosed, nullptr, nullptr);
-    guint32 granted = 0;
-    g_variant_lookup(started.get(), "devices", "u", &granted);
-    std::string why;
-    std::vector<cast::Monitor> monitors = MonitorsOf(started.get(), &why);
-    if (monitors.empty()) {
-        endSharing(why);
-        return;
-    }
-    int fd = openPipeWireRemote(*session);
-    if (fd < 0) {
-        return;
-    }
-    std::unique_ptr<cast::Capture> opened =
-        cast::Capture::Open(fd, monitors, endSharing, say, &why);
-    if (!opened) {
-        endSharing(why);
-        return;
-    }
-    capture = opened.release();
-    sessionPath = *session;
-    pointerAllowed = offer->remote && (granted & devicePointer) != 0;
-    State expected = State::Starting;
-    state.compare_exchange_strong(expected, State::Live);
-    // The session's signals (Closed) come here until the sharing ends.
-    while (state != State::Over) {
-        g_main_context_iteration(context, TRUE);
+    for (;;) {
+        share(portal, *offer);
+        if (!waitToAskAgain(context)) {
+            return;
+        }
     }
 }
 
@@ -465,7 +557,7 @@ void Start() {
     State expected = State::Idle;
     if (state.compare_exchange_strong(expected, State::Starting)) {
         // For the program's whole life: it waits for the user's answer, then for the session's
-        // end.
+        // end, and where that can pass, to ask again.
         std::thread(run).detach();
     }
 }
@@ -476,8 +568,11 @@ bool Live() {
     }
     // Ended streams keep threads and descriptors; the tick's thread, which alone reads through
     // them, lets them go.
-    if (state == State::Over) {
-        delete capture.exchange(nullptr);
+    if (capture.load() != nullptr) {
+        std::lock_guard lock(captureMutex);
+        if (state != State::Live) {
+            delete capture.exchange(nullptr);
+        }
     }
     return false;
 }
@@ -488,6 +583,10 @@ std::optional<TPoint> Pointer() {
     }
     TPoint at;
     cast::PointerReports::Where where = capture.load()->Pointer(&at);
+    if (where == cast::PointerReports::Where::Shared && comingBack.exchange(false)) {
+        endSaid = false;
+        say("the desktop shares the screen again: Wayland windows are read again");
+    }
     if (where != cast::PointerReports::Where::Elsewhere) {
         elsewhereSince.reset();
         return where == cast::PointerReports::Where::Shared ? std::optional(at) : std::nullopt;

@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -109,6 +110,25 @@ public:
         return xsession::Lines(text);
     }
 
+    // The user turns to another window, and back to the program's.
+    void turnAwayAndBack() {
+        Window other =
+            xsession::ShowColourWindow(display_, 600, 100, 200, 200, {10, 200, 10}, true);
+        EXPECT_TRUE(
+            xsession::WaitFor([&] { return xsession::ActiveWindow(display_) == other; }, 5s))
+            << "the other window did not become active";
+        // Long enough for the toolkit to see the window inactive, as a person's glance away is.
+        pause(1s);
+        const places::Point swatch = places::Centre("Panel1");
+        xsession::MoveTo(left_ + swatch.x, top_ + swatch.y);
+        xsession::Click();
+        EXPECT_TRUE(
+            xsession::WaitFor([&] { return xsession::ActiveWindow(display_) != other; }, 5s))
+            << "the program's window did not become active";
+        XDestroyWindow(display_, other);
+        XSync(display_, False);
+    }
+
     Footprint footprint() const {
         std::string proc = "/proc/" + std::to_string(program_->pid());
         return {entries(proc + "/task"), entries(proc + "/fd")};
@@ -127,6 +147,9 @@ private:
 struct BadAnswer {
     const char* name; // the fake portal's case, and the test's
     const char* said; // a part of the line the program must say
+    // A fault that can pass: the session's thread stays, to ask again when the user next turns
+    // to the window.
+    bool asksAgain = false;
 };
 
 class PortalAnswers : public testing::TestWithParam<BadAnswer> {};
@@ -151,7 +174,7 @@ TEST_P(PortalAnswers, SayOneLineAndTheProgramReadsOnThroughX11) {
     EXPECT_NE(line.find("X11"), std::string::npos) << line;
     run.readsThroughX11();
     Footprint after = run.footprint();
-    EXPECT_EQ(after.threads, before.threads);
+    EXPECT_EQ(after.threads, before.threads + (GetParam().asksAgain ? 1 : 0));
     EXPECT_EQ(after.descriptors, before.descriptors);
     EXPECT_EQ(xsession::Lines(run.said()).size(), 1u) << run.said();
 }
@@ -170,13 +193,13 @@ const BadAnswer badAnswers[] = {
     {"malformed-streams", "shared no monitor"},
     {"absurd-sizes", "shared no monitor"},
     {"many-streams", "10000 screen streams"},
-    {"gone-at-start", "portal went away"},
-    {"remote-devnull", "PipeWire"},
-    {"remote-closes", "PipeWire"},
-    {"remote-silent", "PipeWire does not answer"},
+    {"gone-at-start", "portal went away", true},
+    {"remote-devnull", "PipeWire", true},
+    {"remote-closes", "PipeWire", true},
+    {"remote-silent", "PipeWire does not answer", true},
     // Every answer on the path that the portal named, not the one the program's token gave: the
     // program gets as far as PipeWire.
-    {"response-elsewhere", "PipeWire does not answer"},
+    {"response-elsewhere", "PipeWire does not answer", true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, PortalAnswers, testing::ValuesIn(badAnswers),
                          [](const testing::TestParamInfo<BadAnswer>& row) {
@@ -184,6 +207,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortalAnswers, testing::ValuesIn(badAnswers),
                              std::erase(name, '-');
                              return name;
                          });
+
+std::size_t times(const std::string& asked, const std::string& method) {
+    std::vector<std::string> lines = xsession::Lines(asked);
+    return static_cast<std::size_t>(std::ranges::count(lines, method));
+}
+
+// A sharing lost for a reason that can pass is asked for again when the user next turns to the
+// window, never by itself; a refusal holds until the next start. Asking again says nothing more
+// until the sharing is back, which this portal's PipeWire never lets it be.
+TEST(Portal, ALostSharingIsAskedForAgainWhenTheWindowIsNextActivated) {
+    for (const BadAnswer& row :
+         {BadAnswer{"remote-closes", "PipeWire", true}, BadAnswer{"cancelled", "not allowed"}}) {
+        SCOPED_TRACE(row.name);
+        xsession::PortalBus bus(row.name);
+        ASSERT_TRUE(bus.ready()) << bus.asked();
+        Use run;
+        run.start(bus);
+        EXPECT_NE(run.saidOnce(20s).find(row.said), std::string::npos);
+        pause(2s);
+        EXPECT_EQ(times(bus.asked(), "CreateSession"), 1u) << bus.asked();
+        for (std::size_t turn = 1; turn <= 2; ++turn) {
+            run.turnAwayAndBack();
+            const std::size_t wanted = row.asksAgain ? 1 + turn : 1;
+            EXPECT_TRUE(xsession::WaitFor(
+                [&] { return times(bus.asked(), "CreateSession") == wanted; }, 5s))
+                << bus.asked();
+            pause(1s);
+            EXPECT_EQ(times(bus.asked(), "CreateSession"), wanted) << bus.asked();
+        }
+        EXPECT_EQ(xsession::Lines(run.said()).size(), 1u) << run.said();
+        run.readsThroughX11();
+    }
+}
 
 TEST(Portal, TheBusGoingAwayEndsOnlyTheSharing) {
     xsession::PortalBus bus("no-start-answer");

@@ -187,6 +187,14 @@ TEST_F(Kde, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
         EXPECT_NE(said[0].find("X11"), std::string::npos) << said[0];
         readsOwnWindowOverX11();
         ASSERT_TRUE(desk_->StartPortalService(stopped));
+        // Asked again once the user turns to the window, KDE's portal shares at once.
+        Pause(1s);
+        EXPECT_EQ(saidBesidesNoPicture().size(), 1u) << program_->Stderr();
+        turnAwayAndBack();
+        ASSERT_TRUE(readsWayland(Place(200, 700))) << program_->Stderr();
+        said = saidBesidesNoPicture();
+        ASSERT_EQ(said.size(), 2u) << program_->Stderr();
+        EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
     }
 }
 

@@ -187,6 +187,13 @@ void OnDesk::staysAboveAClickedNativeWindow() {
     EXPECT_EQ(desk().Pixel(left_ + 90, top_ + 300), Olive) << "covered";
 }
 
+void OnDesk::turnAwayAndBack() {
+    desk().Click(300, 900);
+    // Long enough for the toolkit to see its window inactive, as a person's glance away is.
+    Pause(1s);
+    clickControl("Panel1");
+}
+
 void OnDesk::readsOwnWindowOverX11() {
     std::vector<std::string> captured = captureAt(left_ + 90, top_ + 300, 350ms);
     ASSERT_FALSE(captured.empty());

@@ -85,6 +85,8 @@ protected:
     // Still a working window, which X11 reads where it can: over XWayland's windows, its own,
     // whose face is olive.
     void readsOwnWindowOverX11();
+    // The user turns to the native window, and a moment later back to the program's.
+    void turnAwayAndBack();
 
     Display* display_ = nullptr;
     std::unique_ptr<xsession::Program> program_;

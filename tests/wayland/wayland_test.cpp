@@ -75,6 +75,20 @@ protected:
 
     // The program reads the Wayland window once the portal's streams run: waits for that.
     bool readsWayland() { return OnDesk::readsWayland("X-200:Y-700 : #FF8000"); }
+
+    // After the line that the sharing was lost: nothing is asked until the user turns to the
+    // window again; then the desktop asks, and once the person answers the program reads the
+    // native window exactly again and says so in a second line.
+    void comesBackWhenAsked(gnome::Sharing sharing = gnome::Sharing::FirstMonitor) {
+        Pause(2s);
+        EXPECT_EQ(stderrLines().size(), 1u) << program_->Stderr();
+        turnAwayAndBack();
+        answer(gnome::Answer::AllowWithPointer, sharing);
+        ASSERT_TRUE(readsWayland()) << program_->Stderr();
+        std::vector<std::string> said = stderrLines();
+        ASSERT_EQ(said.size(), 2u) << program_->Stderr();
+        EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
+    }
 };
 
 TEST_F(Wayland, CapturesReadTheNativeWindowInEveryForm) {
@@ -144,6 +158,8 @@ TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
         ASSERT_TRUE(desk_->EndPortalSharing(stopped));
         saidOnceAndRuns({"X11"});
         readsOwnWindowOverX11();
+        // The bus starts the service again when the program asks again.
+        comesBackWhenAsked();
     }
 }
 
@@ -158,6 +174,7 @@ TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
     ASSERT_TRUE(desk_->StartSessionManager());
     EXPECT_NE(said, "");
     readsOwnWindowOverX11();
+    comesBackWhenAsked();
 }
 
 // Two monitors of the test's own, A at the layout's origin and B right of it, whose streams (a
