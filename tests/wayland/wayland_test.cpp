@@ -466,22 +466,21 @@ TEST_F(WaylandMonitors, ANewPrimaryMonitorIsFollowedQuietly) {
         ASSERT_TRUE(
             gnome::Desk::ApplyLayout({{0, 0, 0, primary == 0}, {1, 1280, 0, primary == 1}}, &why))
             << why;
-        const TPoint first = onFirst[primary];
-        EXPECT_TRUE(xsession::WaitFor(
-            [&] {
-                std::vector<std::string> captured = captureAt(first.X, first.Y, 150ms);
-                return !captured.empty() &&
-                       captured.back().starts_with(Place(first.X - originX, first.Y));
-            },
-            5s))
-            << "the origin did not follow";
-        for (TPoint at : {onSecond[primary], onFirst[2], onSecond[2 + primary]}) {
-            std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
-            ASSERT_FALSE(captured.empty()) << at.X << "," << at.Y;
-            for (const std::string& line : captured) {
-                EXPECT_EQ(line,
-                          Place(at.X - originX, at.Y) + ColorBgrText(desk_->Pixel(at.X, at.Y)));
-            }
+        // Each place on either monitor, counted from the new primary's corner: a capture whose
+        // every line names it (a capture that the pointer's move reaches late is taken again).
+        for (TPoint at : {onFirst[primary], onSecond[primary], onFirst[2], onSecond[2 + primary]}) {
+            const std::string wanted =
+                Place(at.X - originX, at.Y) + ColorBgrText(desk_->Pixel(at.X, at.Y));
+            std::vector<std::string> captured;
+            EXPECT_TRUE(xsession::WaitFor(
+                [&] {
+                    captured = captureAt(at.X, at.Y, 350ms);
+                    return !captured.empty() && std::ranges::all_of(captured, [&](auto& line) {
+                        return line == wanted;
+                    });
+                },
+                5s))
+                << wanted << " is not " << (captured.empty() ? "" : captured.back());
         }
     }
     EXPECT_EQ(program_->Stderr(), "");
