@@ -236,9 +236,13 @@ git -C "$root/root/horone" checkout -q --detach "$commit"
 echo "== The root is ready after $SECONDS s"
 
 status=0
+# With job control, so that the run does not start with SIGINT ignored, as a background command
+# otherwise would: ./run could then not be interrupted inside it.
+set -m
 unshare --mount --propagation private --pid --fork --kill-child \
     "$0" --inside "$root" "$archives" "$SECONDS" &
 namespace_pid=$!
+set +m
 wait "$namespace_pid" || status=$?
 namespace_pid=
 echo "== The fresh root's run ended with status $status after $((SECONDS / 60)) min $((SECONDS % 60)) s"

@@ -326,7 +326,10 @@ TEST_F(Program, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
     xsession::HoldKey(display_, "Up", 500ms);
     xsession::KeyUp(display_, "Left");
     Point after = pointer();
-    EXPECT_EQ(at.x - after.x, at.y - after.y);
+    // Both axes a step at each tick; a busy machine (the sanitizer build) may let the first or
+    // last tick see one of the two keys alone.
+    EXPECT_NEAR(at.x - after.x, at.y - after.y, 1);
+    EXPECT_GE(at.x - after.x, 3);
     EXPECT_GE(at.y - after.y, 3);
 }
 
