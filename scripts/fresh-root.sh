@@ -66,7 +66,8 @@ inside() {
     # What runs a command in the root as a new user's login would: root's home, the system's
     # path, no display, no variable of this machine's session. A command, not a function, so
     # that a command started in the background is the process the signals reach.
-    local in_root=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb
+    # Ctrl+C must reach it as in a terminal, however this script was started.
+    local in_root=(chroot "$root" /usr/bin/env -i --default-signal=INT HOME=/root TERM=dumb
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 
     local status=0 started=$SECONDS
@@ -210,7 +211,8 @@ root=$(mktemp -d /var/tmp/horone-root-XXXXXX)
 namespace_pid=
 remove_root() {
     if [ -n "$namespace_pid" ]; then
-        kill "$namespace_pid" 2>/dev/null || true
+        # unshare waits out TERM and INT for its child; killed, it takes the child with it.
+        kill -KILL "$namespace_pid" 2>/dev/null || true
         wait "$namespace_pid" 2>/dev/null || true
     fi
     # The mounts were in the run's own namespace; were one visible here, removing the root would
