@@ -135,9 +135,16 @@ TEST_F(Kde, AnArrowMovesThePointerOnePixelAStepAboutTenASecond) {
     startReading();
     clickControl("Panel1");
     desk_->MoveTo(400, 600);
+    // The desk sees the pointer there before the key goes down, so that the path starts there.
+    ASSERT_TRUE(xsession::WaitFor(
+        [this] {
+            std::optional<TPoint> at = desk_->Pointer();
+            return at && at->X == 400 && at->Y == 600;
+        },
+        2s));
     Pause(200ms);
     // Every place the pointer passes while Right is held is one pixel right of the one before.
-    std::vector<TPoint> path;
+    std::vector<TPoint> path{{400, 600}};
     desk_->Key(XK_Right, true);
     auto until = std::chrono::steady_clock::now() + 1s;
     while (std::chrono::steady_clock::now() < until) {
