@@ -111,7 +111,9 @@ void loseSharing(const std::string& why) {
 // pass (the desktop or its services still restarting), not the portal's last word.
 bool askingAgain = false;
 void fail(const std::string& why) {
-    endAs(askingAgain ? State::Lost : State::Over, why);
+    // A step cut short by a loss already said (the portal gone while its dialog was open) can
+    // pass with it.
+    endAs(askingAgain || state == State::Lost ? State::Lost : State::Over, why);
 }
 
 // Steps that show nothing to the user answer in moments; the dialog of Start may take a person
@@ -218,7 +220,7 @@ public:
         }
         // The portal or the bus going away ends the sharing, and with it the wait.
         while (!answer.done && !late && !g_dbus_connection_is_closed(bus_) &&
-               state != State::Over) {
+               state == State::Starting) {
             g_main_context_iteration(context_, TRUE);
         }
         if (timer != nullptr) {
@@ -228,7 +230,8 @@ public:
         g_dbus_connection_signal_unsubscribe(bus_, subscription);
         if (!answer.done) {
             failure->detail = late ? "no answer within " + std::to_string(*bound) + " s"
-                                   : "the session bus went away";
+                              : g_dbus_connection_is_closed(bus_) ? "the session bus went away"
+                                                                  : "the sharing ended meanwhile";
             return nullptr;
         }
         if (!answer.results) {
@@ -423,9 +426,10 @@ void share(Conversation& portal, const Offer& offer) {
         if (closed != 0) {
             g_dbus_connection_signal_unsubscribe(bus, closed);
         }
+        // A portal that died took the session with it; none is started only to be told.
         g_dbus_connection_call(bus, desktopName, session->c_str(), "org.freedesktop.portal.Session",
-                               "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                               nullptr, nullptr);
+                               "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                               nullptr, nullptr, nullptr);
     };
     if ((offer.remote && !selectDevices(portal, *session)) || !selectSources(portal, *session)) {
         over();

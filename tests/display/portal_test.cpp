@@ -217,19 +217,32 @@ std::size_t times(const std::string& asked, const std::string& method) {
 // window, never by itself; a refusal holds until the next start. Asking again says nothing more
 // until the sharing is back, which this portal's PipeWire never lets it be.
 TEST(Portal, ALostSharingIsAskedForAgainWhenTheWindowIsNextActivated) {
-    for (const BadAnswer& row :
-         {BadAnswer{"remote-closes", "PipeWire", true}, BadAnswer{"cancelled", "not allowed"}}) {
-        SCOPED_TRACE(row.name);
-        xsession::PortalBus bus(row.name);
+    struct Row {
+        BadAnswer answer;
+        // The portal that the bus starts in the place of one that died, or none.
+        const char* successor = nullptr;
+    };
+    for (const Row& row : {Row{{"remote-closes", "PipeWire", true}},
+                           // Its dialog open, the portal dies: the program must not go on
+                           // waiting for that dialog's answer.
+                           Row{{"gone-at-start", "portal went away", true}, "remote-closes"},
+                           Row{{"cancelled", "not allowed"}}}) {
+        SCOPED_TRACE(row.answer.name);
+        xsession::PortalBus bus(row.answer.name);
         ASSERT_TRUE(bus.ready()) << bus.asked();
         Use run;
         run.start(bus);
-        EXPECT_NE(run.saidOnce(20s).find(row.said), std::string::npos);
+        EXPECT_NE(run.saidOnce(20s).find(row.answer.said), std::string::npos);
+        std::size_t asked = 1;
+        if (row.successor != nullptr) {
+            ASSERT_TRUE(bus.restart(row.successor)) << bus.asked();
+            asked = 0;
+        }
         pause(2s);
-        EXPECT_EQ(times(bus.asked(), "CreateSession"), 1u) << bus.asked();
+        EXPECT_EQ(times(bus.asked(), "CreateSession"), asked) << bus.asked();
         for (std::size_t turn = 1; turn <= 2; ++turn) {
             run.turnAwayAndBack();
-            const std::size_t wanted = row.asksAgain ? 1 + turn : 1;
+            const std::size_t wanted = row.answer.asksAgain ? asked + turn : asked;
             EXPECT_TRUE(xsession::WaitFor(
                 [&] { return times(bus.asked(), "CreateSession") == wanted; }, 5s))
                 << bus.asked();

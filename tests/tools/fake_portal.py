@@ -162,9 +162,14 @@ def main():
         Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
         Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
     connection.add_filter(on_message)
-    connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "RequestName", GLib.Variant("(su)", (NAME, 4)), None,
-                         Gio.DBusCallFlags.NONE, -1, None)
+    owner = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "RequestName",
+                                 GLib.Variant("(su)", (NAME, 4)), None,
+                                 Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    # Ready only as the portal's one owner: another in its place would answer for it.
+    if owner != 1:
+        say(f"the portal's name is taken ({owner})")
+        sys.exit(1)
     say("ready")
     loop = GLib.MainLoop()
     # Gone with its bus, as a portal is.

@@ -26,14 +26,20 @@ public:
     const std::string& address() const { return address_; }
     // What the portal was asked, a method's name a line, after its "ready".
     std::string asked() const;
+    // Another portal takes the place of the one before, as when the bus starts the desktop's
+    // portal again after it died; true once it is ready.
+    bool restart(const std::string& answers);
     // The bus goes away as when the session's bus daemon dies.
     void end();
 
 private:
+    bool startPortal(const std::string& answers);
+
     std::string folder_;
     std::string address_;
     std::unique_ptr<Program> daemon_;
     std::unique_ptr<Program> portal_;
+    std::vector<std::string> environment_;
     bool ready_ = false;
 };
 
