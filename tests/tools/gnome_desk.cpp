@@ -384,11 +384,13 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
 namespace {
 
 // Where the accent blue is on the monitor now, if enough of it shows a button.
+// On the primary monitor, where the desktop opens the dialog, wherever that is in the layout.
 std::optional<Box> accentBox(const Desk& desk) {
-    Box box{desk.Width(), desk.Height(), -1, -1};
+    const screen::cast::Monitor& primary = desk.Monitors().front();
+    Box box{primary.x + desk.Width(), primary.y + desk.Height(), -1, -1};
     int count = 0;
-    for (int y = 0; y < desk.Height(); ++y) {
-        for (int x = 0; x < desk.Width(); ++x) {
+    for (int y = primary.y; y < primary.y + desk.Height(); ++y) {
+        for (int x = primary.x; x < primary.x + desk.Width(); ++x) {
             if (desk.Pixel(x, y) == accent) {
                 ++count;
                 box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
@@ -402,8 +404,10 @@ std::optional<Box> accentBox(const Desk& desk) {
 // Blue below the Share button: the switch's track, on.
 bool switchIsOn(const Desk& desk, const Box& share) {
     int count = 0;
-    for (int y = share.bottom + 20; y < std::min(share.bottom + 400, desk.Height()); ++y) {
-        for (int x = std::max(share.left - 150, 0); x <= share.right; ++x) {
+    const screen::cast::Monitor& primary = desk.Monitors().front();
+    for (int y = share.bottom + 20; y < std::min(share.bottom + 400, primary.y + desk.Height());
+         ++y) {
+        for (int x = std::max(share.left - 150, primary.x); x <= share.right; ++x) {
             count += blue(desk.Pixel(x, y)) ? 1 : 0;
         }
     }
@@ -435,7 +439,7 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
     }
     int middleY = (share->top + share->bottom) / 2;
     if (how == Answer::Cancel) {
-        int x = 0;
+        int x = Monitors().front().x;
         while (x < share->left && Pixel(x, middleY) != cancelGrey) {
             ++x;
         }
@@ -681,10 +685,14 @@ bool Desk::ApplyLayout(const std::vector<Placement>& placements, std::string* wh
     return applied;
 }
 
-bool Desk::StopSessionManager() {
+namespace {
+
+// Stops the session's service of that command, found among the bus's peers; true once it has
+// gone.
+bool stopService(GDBusConnection* bus, const std::string& command) {
     bool stopped = false;
-    for (pid_t pid : busPeers(session_->bus)) {
-        if (commandOf(pid) == "wireplumber" && kill(pid, SIGTERM) == 0) {
+    for (pid_t pid : busPeers(bus)) {
+        if (commandOf(pid) == command && kill(pid, SIGTERM) == 0) {
             stopped = xsession::WaitFor([pid] { return commandOf(pid).empty(); },
                                         std::chrono::seconds(5));
         }
@@ -692,7 +700,9 @@ bool Desk::StopSessionManager() {
     return stopped;
 }
 
-bool Desk::StartSessionManager() {
+// Starts a service of the session's, as a person restarting it would; true once it is on the
+// bus, which ends it with the session.
+bool startService(GDBusConnection* bus, const char* command) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -701,19 +711,46 @@ bool Desk::StartSessionManager() {
     posix_spawnattr_init(&attributes);
     // A session of its own: it must outlive the test that started it.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    char command[] = "wireplumber";
-    char* arguments[] = {command, nullptr};
+    std::string name = command;
+    char* arguments[] = {name.data(), nullptr};
     pid_t pid = 0;
     bool started = posix_spawnp(&pid, command, &files, &attributes, arguments, environ) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
-    // Up once it is on the bus.
     return started && xsession::WaitFor(
-                          [this, pid] {
-                              std::vector<pid_t> peers = busPeers(session_->bus);
+                          [bus, pid] {
+                              std::vector<pid_t> peers = busPeers(bus);
                               return std::ranges::find(peers, pid) != peers.end();
                           },
                           std::chrono::seconds(10));
+}
+
+} // namespace
+
+bool Desk::StopSessionManager() {
+    return stopService(session_->bus, "wireplumber");
+}
+
+bool Desk::StartSessionManager() {
+    return startService(session_->bus, "wireplumber");
+}
+
+bool Desk::RestartPipeWire(std::string* why) {
+    GDBusConnection* bus = sessionBus(why);
+    if (bus == nullptr) {
+        return false;
+    }
+    // Its session manager with it, as the desktop's service manager restarts them.
+    bool restarted = false;
+    if (!stopService(bus, "wireplumber") || !stopService(bus, "pipewire")) {
+        *why = "PipeWire and WirePlumber did not stop";
+    } else if (!startService(bus, "pipewire") || !startService(bus, "wireplumber")) {
+        *why = "PipeWire and WirePlumber did not start again";
+    } else {
+        restarted = true;
+    }
+    g_object_unref(bus);
+    return restarted;
 }
 
 } // namespace gnome

@@ -87,6 +87,10 @@ public:
     // on the session's bus, which ends it with the session.
     bool StopSessionManager();
     bool StartSessionManager();
+    // Stops PipeWire and its session manager and starts them again, as a person restarting
+    // PipeWire would: every stream ends, the desk's own too (open a new desk). False, with why
+    // set, where they don't stop or start.
+    static bool RestartPipeWire(std::string* why);
 
     struct Session;
 

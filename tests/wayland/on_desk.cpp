@@ -66,6 +66,10 @@ void OnDesk::start(const std::vector<std::string>& environment) {
         std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM}, environment);
     window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
     ASSERT_NE(window_, 0u) << "the program's window did not appear";
+    locateWindow();
+}
+
+void OnDesk::locateWindow() {
     Window child = 0;
     XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
                           &child);
@@ -187,8 +191,8 @@ void OnDesk::staysAboveAClickedNativeWindow() {
     EXPECT_EQ(desk().Pixel(left_ + 90, top_ + 300), Olive) << "covered";
 }
 
-void OnDesk::turnAwayAndBack() {
-    desk().Click(300, 900);
+void OnDesk::turnAwayAndBack(TPoint away) {
+    desk().Click(away.X, away.Y);
     // Long enough for the toolkit to see its window inactive, as a person's glance away is.
     Pause(1s);
     clickControl("Panel1");

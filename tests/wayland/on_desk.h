@@ -85,8 +85,12 @@ protected:
     // Still a working window, which X11 reads where it can: over XWayland's windows, its own,
     // whose face is olive.
     void readsOwnWindowOverX11();
-    // The user turns to the native window, and a moment later back to the program's.
-    void turnAwayAndBack();
+    // The user turns to the native window (clicked there), and a moment later back to the
+    // program's.
+    void turnAwayAndBack(TPoint away = {300, 900});
+    // Where the program's window is now, for the clicks into it: the desktop moves it with its
+    // monitor.
+    void locateWindow();
 
     Display* display_ = nullptr;
     std::unique_ptr<xsession::Program> program_;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -76,16 +77,41 @@ protected:
     // The program reads the Wayland window once the portal's streams run: waits for that.
     bool readsWayland() { return OnDesk::readsWayland("X-200:Y-700 : #FF8000"); }
 
+    // A new desk in the place of one whose streams ended with the desktop's.
+    static void reopenDesk() {
+        delete desk_;
+        desk_ = nullptr;
+        std::string why;
+        xsession::WaitFor(
+            [&why] {
+                desk_ = gnome::Desk::Open(&why).release();
+                return desk_ != nullptr;
+            },
+            10s);
+        ASSERT_NE(desk_, nullptr) << why;
+    }
+
     // After the line that the sharing was lost: nothing is asked until the user turns to the
     // window again; then the desktop asks, and once the person answers the program reads the
-    // native window exactly again and says so in a second line.
-    void comesBackWhenAsked(gnome::Sharing sharing = gnome::Sharing::FirstMonitor) {
+    // native window exactly again (or as reads says) and says so in a second line. How long
+    // that took after the answer goes in the test's record.
+    void comesBackWhenAsked(gnome::Sharing sharing = gnome::Sharing::FirstMonitor,
+                            const std::function<bool()>& reads = {}, TPoint away = {300, 900}) {
         Pause(2s);
         EXPECT_EQ(stderrLines().size(), 1u) << program_->Stderr();
-        turnAwayAndBack();
+        turnAwayAndBack(away);
         answer(gnome::Answer::AllowWithPointer, sharing);
-        ASSERT_TRUE(readsWayland()) << program_->Stderr();
+        const auto answered = std::chrono::steady_clock::now();
+        ASSERT_TRUE(reads ? reads() : readsWayland()) << program_->Stderr();
+        const auto exact = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - answered);
+        RecordProperty("exact_again_ms", std::to_string(exact.count()));
+        std::printf("exact again %lld ms after the dialog's answer\n",
+                    static_cast<long long>(exact.count()));
         std::vector<std::string> said = stderrLines();
+        for (const std::string& line : said) {
+            std::printf("said: %s\n", line.c_str());
+        }
         ASSERT_EQ(said.size(), 2u) << program_->Stderr();
         EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
     }
@@ -173,6 +199,19 @@ TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
     std::string said = saidOnceAndRuns({"stream", "X11"});
     ASSERT_TRUE(desk_->StartSessionManager());
     EXPECT_NE(said, "");
+    readsOwnWindowOverX11();
+    comesBackWhenAsked();
+}
+
+// PipeWire restarted with its session manager: every stream ends, the desk's own too.
+TEST_F(Wayland, WhenPipeWireRestartsTheSharingComesBackWhenAsked) {
+    start();
+    answer(gnome::Answer::AllowWithPointer);
+    ASSERT_TRUE(readsWayland()) << program_->Stderr();
+    std::string why;
+    ASSERT_TRUE(gnome::Desk::RestartPipeWire(&why)) << why;
+    saidOnceAndRuns({"PipeWire", "X11"});
+    reopenDesk();
     readsOwnWindowOverX11();
     comesBackWhenAsked();
 }
@@ -484,6 +523,50 @@ TEST_F(WaylandMonitors, ANewPrimaryMonitorIsFollowedQuietly) {
         }
     }
     EXPECT_EQ(program_->Stderr(), "");
+}
+
+// The display settings swap the monitors' sides: mutter ends the streams, whose monitors have
+// moved. Once the user turns to the window and shares them again, each place on either monitor
+// reads exactly, counted from the primary monitor's new corner.
+TEST_F(WaylandMonitors, AfterTheMonitorsSwapSidesTheSharingComesBackWhenAsked) {
+    startSharing(gnome::Sharing::EveryMonitor);
+    const int secondWidth = desk_->Monitors()[1].width;
+    std::string why;
+    ASSERT_TRUE(gnome::Desk::ApplyLayout({{0, secondWidth, 0, true}, {1, 0, 0, false}}, &why))
+        << why;
+    saidOnceAndRuns({"X11"});
+    reopenDesk();
+    // Wherever the test ends, the next test starts from the layout it expects.
+    struct Restore {
+        ~Restore() {
+            std::string ignored;
+            gnome::Desk::ApplyLayout({{0, 0, 0, true}, {1, 1280, 0, false}}, &ignored);
+            reopenDesk();
+        }
+    } restore;
+    ASSERT_EQ(desk_->Monitors()[0].x, secondWidth);
+    // The program's window moved with the primary monitor.
+    locateWindow();
+    ASSERT_GE(left_, secondWidth);
+    // On the first monitor, now right of the second, and on the second, left of the primary.
+    const TPoint places[] = {
+        {secondWidth + 100, 620}, {secondWidth + 1000, 300}, {20, 100}, {secondWidth - 1, 599}};
+    auto exactAt = [&](TPoint at) {
+        const std::string wanted =
+            Place(at.X - secondWidth, at.Y) + ColorBgrText(desk_->Pixel(at.X, at.Y));
+        std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
+        return !captured.empty() &&
+               std::ranges::all_of(captured, [&](auto& line) { return line == wanted; });
+    };
+    comesBackWhenAsked(gnome::Sharing::EveryMonitor,
+                       [&] { return xsession::WaitFor([&] { return exactAt(places[0]); }, 15s); },
+                       {secondWidth + 300, 900});
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (TPoint at : places) {
+        EXPECT_TRUE(exactAt(at)) << at.X << "," << at.Y;
+    }
 }
 
 TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
