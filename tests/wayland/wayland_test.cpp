@@ -675,34 +675,37 @@ protected:
         if (checkers_ == nullptr) {
             GTEST_SKIP() << "no 2560 x 1600 monitor";
         }
+        rescale(GetParam());
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Wayland::SetUp();
+    }
+
+    // Sets the monitor's scale and layout mode, and opens a new desk, whose streams have the
+    // monitor's new size, once mutter has settled on it and the checkerboard is drawn anew.
+    // Skips the test where mutter offers no logical layout here.
+    static void rescale(const Scaling& to) {
         std::string why;
-        double scale = gnome::Desk::ApplyScale(GetParam().scale, GetParam().logical, &why);
-        if (scale == 0 && GetParam().logical) {
+        double scale = gnome::Desk::ApplyScale(to.scale, to.logical, &why);
+        if (scale == 0 && to.logical) {
             GTEST_SKIP() << "mutter offers no logical layout here: " << why;
         }
         ASSERT_NE(scale, 0) << why;
-        // A new desk, whose streams have the monitor's new size, once mutter has settled on it.
-        delete desk_;
-        desk_ = nullptr;
-        xsession::WaitFor(
-            [&why] {
-                desk_ = gnome::Desk::Open(&why).release();
-                return desk_ != nullptr;
-            },
-            10s);
-        ASSERT_NE(desk_, nullptr) << why;
+        reopenDesk();
+        if (HasFatalFailure()) {
+            return;
+        }
         const screen::cast::Monitor& monitor = desk_->Monitors().front();
-        ASSERT_EQ(monitor.width,
-                  GetParam().logical ? static_cast<int>(std::lround(2560 / scale)) : 2560);
-        // Drawn anew at the new scale: where the window's pixels are the device's, the four of
-        // a tile; where the desktop scales them (1.5), only something.
+        ASSERT_EQ(monitor.width, to.logical ? static_cast<int>(std::lround(2560 / scale)) : 2560);
+        // Where the window's pixels are the device's, the four of a tile; where the desktop
+        // scales them (1.5), only something.
         ASSERT_TRUE(xsession::WaitFor(
-            [this] {
-                return GetParam().scale == 2 ? desk_->FramePixel(0, 201, 201) == yellow
-                                             : desk_->FramePixel(0, 201, 201) != -1;
+            [&to] {
+                return to.scale == 2 ? desk_->FramePixel(0, 201, 201) == yellow
+                                     : desk_->FramePixel(0, 201, 201) != -1;
             },
             10s));
-        Wayland::SetUp();
     }
 
     // Where the program puts a frame pixel in the layout: the layout place that holds it.
@@ -721,6 +724,17 @@ protected:
         return copyList();
     }
 
+    // Waits until a capture at the frame pixel reads it.
+    bool readsFramePixel(int x, int y) {
+        return xsession::WaitFor(
+            [&] {
+                std::vector<std::string> captured = captureAtFramePixel(x, y);
+                return !captured.empty() &&
+                       captured.back() == placeOf(x, y) + ColorBgrText(desk_->FramePixel(0, x, y));
+            },
+            10s);
+    }
+
     static constexpr TColor green = RgbColor(0, 255, 0);
     static constexpr TColor yellow = RgbColor(255, 255, 0);
     static xsession::Program* checkers_;
@@ -736,13 +750,7 @@ TEST_P(WaylandScaled, EachPlaceReadsThePixelUnderTheHotspot) {
     auto expected = [](int x, int y) {
         return placeOf(x, y) + ColorBgrText(desk_->FramePixel(0, x, y));
     };
-    ASSERT_TRUE(xsession::WaitFor(
-        [&] {
-            std::vector<std::string> captured = captureAtFramePixel(401, 401);
-            return !captured.empty() && captured.back() == expected(401, 401);
-        },
-        10s))
-        << program_->Stderr();
+    ASSERT_TRUE(readsFramePixel(401, 401)) << program_->Stderr();
     // Every corner of a two-by-two tile, in two places.
     for (TPoint at : {TPoint{400, 400}, TPoint{401, 400}, TPoint{400, 401}, TPoint{401, 401},
                       TPoint{2000, 1300}, TPoint{2001, 1300}, TPoint{2000, 1301},
@@ -754,6 +762,29 @@ TEST_P(WaylandScaled, EachPlaceReadsThePixelUnderTheHotspot) {
         }
     }
     EXPECT_EQ(program_->Stderr(), "");
+}
+
+// Another scale set in the logical layout mode while the monitor is shared: mutter ends every
+// cast. Once the user turns to the window and shares the monitor again, the pixel under the
+// hotspot reads exactly at the new scale.
+TEST_P(WaylandScaled, AfterTheScaleChangesTheSharingComesBackWhenAsked) {
+    start();
+    answer(gnome::Answer::AllowWithPointer);
+    clickControl(BgrForm);
+    ASSERT_TRUE(readsFramePixel(401, 401)) << program_->Stderr();
+    rescale({"", GetParam().logical && GetParam().scale == 2 ? 1.5 : 2.0, true});
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    saidOnceAndRuns({"X11"});
+    // The window moved with the new scale; the user turns to the checkerboard in the corner
+    // farthest from it.
+    locateWindow();
+    const screen::cast::Monitor& monitor = desk_->Monitors().front();
+    const TPoint away{left_ > monitor.width / 2 ? 50 : monitor.width - 50,
+                      top_ > monitor.height / 2 ? 50 : monitor.height - 50};
+    comesBackWhenAsked(
+        gnome::Sharing::FirstMonitor, [&] { return readsFramePixel(1603, 203); }, away);
 }
 
 const Scaling scalings[] = {
