@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -34,6 +35,8 @@ constexpr guint32 sourceMonitor = 1;
 constexpr guint32 devicePointer = 2;
 constexpr guint32 cursorMetadata = 4;
 constexpr guint32 answerCancelled = 1;
+// Kept by the portal for as long as the program runs, in its memory only.
+constexpr guint32 persistWhileRunning = 1;
 
 void say(const std::string& line) {
     std::string text = std::string(program_invocation_short_name) + ": " + line + "\n";
@@ -82,6 +85,22 @@ std::mutex captureMutex;
 
 // The session thread's, which waits there for the session's signals while it is live.
 std::atomic<GMainContext*> sessionContext{nullptr};
+
+// The session thread's own. The portal on the bus now (its unique name, "" while there is
+// none), and the grant that its last Start gave: a portal that keeps grants hands back a token
+// that brings the sharing back without its dialog, as long as that same portal runs.
+std::string portalOwner;
+struct Grant {
+    std::string token;
+    std::string portal;
+    bool usable() const { return !token.empty() && portal == portalOwner; }
+};
+Grant grant;
+// Asked again by itself with a grant: after a second, then after twice the wait before each
+// time that did not bring the sharing back (no report of the pointer came), up to a minute.
+constexpr auto firstRetry = std::chrono::seconds(1);
+constexpr auto lastRetry = std::chrono::seconds(60);
+std::chrono::steady_clock::duration retryAfter = firstRetry;
 
 // The ways out, from the session's thread or PipeWire's: the first says why.
 void endAs(State to, const std::string& why) {
@@ -279,7 +298,11 @@ void onSessionClosed(GDBusConnection*, const char*, const char*, const char*, co
 // The session lives in the portal's process: one that starts in its place knows nothing of it,
 // would never say that it closed, and would refuse the pointer's moves.
 void onPortalVanished(GDBusConnection*, const char*, gpointer) {
+    portalOwner.clear();
     loseSharing("the desktop portal went away");
+}
+void onPortalAppeared(GDBusConnection*, const char*, const char* owner, gpointer) {
+    portalOwner = owner;
 }
 
 // What the portal offers: screen sharing that reports the pointer, and whether it can move it
@@ -287,6 +310,8 @@ void onPortalVanished(GDBusConnection*, const char*, gpointer) {
 struct Offer {
     bool remote = false;
     const char* sessionInterface = screenCast;
+    // The session's interface keeps grants (RemoteDesktop from version 2, ScreenCast from 4).
+    bool persists = false;
 };
 
 std::optional<Offer> checkOffer(Conversation& portal) {
@@ -295,7 +320,8 @@ std::optional<Offer> checkOffer(Conversation& portal) {
         endSharing(raw ? what + " (" + raw->message + ")" : what);
     };
     GError* rawError = nullptr;
-    if (portal.property(screenCast, "version", &rawError) == 0) {
+    const guint32 castVersion = portal.property(screenCast, "version", &rawError);
+    if (castVersion == 0) {
         failed("the desktop portal offers no screen sharing", rawError);
         return std::nullopt;
     }
@@ -307,11 +333,20 @@ std::optional<Offer> checkOffer(Conversation& portal) {
     guint32 devices = portal.property(remoteDesktop, "AvailableDeviceTypes", &rawError);
     if (rawError != nullptr) {
         g_error_free(rawError);
+        rawError = nullptr;
     }
     // Without RemoteDesktop the screen is still shared; only pointer moves are lost.
     Offer offer;
     offer.remote = (devices & devicePointer) != 0;
     offer.sessionInterface = offer.remote ? remoteDesktop : screenCast;
+    if (offer.remote) {
+        offer.persists = portal.property(remoteDesktop, "version", &rawError) >= 2;
+        if (rawError != nullptr) {
+            g_error_free(rawError);
+        }
+    } else {
+        offer.persists = castVersion >= 4;
+    }
     return offer;
 }
 
@@ -339,10 +374,25 @@ std::optional<std::string> createSession(Conversation& portal, const Offer& offe
     return session;
 }
 
-bool selectDevices(Conversation& portal, const std::string& session) {
+// The session's grant is asked to persist, and the last one's token given back where this portal
+// gave it: in SelectDevices for RemoteDesktop's sessions, in SelectSources for ScreenCast's.
+void askToPersist(GVariantBuilder* options, const Offer& offer) {
+    if (!offer.persists) {
+        return;
+    }
+    g_variant_builder_add(options, "{sv}", "persist_mode",
+                          g_variant_new_uint32(persistWhileRunning));
+    if (grant.usable()) {
+        g_variant_builder_add(options, "{sv}", "restore_token",
+                              g_variant_new_string(grant.token.c_str()));
+    }
+}
+
+bool selectDevices(Conversation& portal, const Offer& offer, const std::string& session) {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(devicePointer));
+    askToPersist(&options, offer);
     Conversation::Failure failure;
     if (!portal.request(remoteDesktop, "SelectDevices", &session, &options, false,
                         quickAnswerSeconds, &failure)) {
@@ -352,12 +402,15 @@ bool selectDevices(Conversation& portal, const std::string& session) {
     return true;
 }
 
-bool selectSources(Conversation& portal, const std::string& session) {
+bool selectSources(Conversation& portal, const Offer& offer, const std::string& session) {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(sourceMonitor));
     g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
     g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(cursorMetadata));
+    if (!offer.remote) {
+        askToPersist(&options, offer);
+    }
     Conversation::Failure failure;
     if (!portal.request(screenCast, "SelectSources", &session, &options, false, quickAnswerSeconds,
                         &failure)) {
@@ -379,6 +432,14 @@ Variant start(Conversation& portal, const Offer& offer, const std::string& sessi
         endSharing("screen sharing was not allowed");
     } else if (!started) {
         fail(failure.in("the desktop portal could not start screen sharing"));
+    }
+    if (started) {
+        // Each token serves once: the newest, or none where the portal keeps no grant.
+        const char* token = nullptr;
+        grant = {};
+        if (g_variant_lookup(started.get(), "restore_token", "&s", &token)) {
+            grant = {token, portalOwner};
+        }
     }
     return started;
 }
@@ -431,7 +492,8 @@ void share(Conversation& portal, const Offer& offer) {
                                "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
                                nullptr, nullptr, nullptr);
     };
-    if ((offer.remote && !selectDevices(portal, *session)) || !selectSources(portal, *session)) {
+    if ((offer.remote && !selectDevices(portal, offer, *session)) ||
+        !selectSources(portal, offer, *session)) {
         over();
         return;
     }
@@ -469,14 +531,19 @@ void share(Conversation& portal, const Offer& offer) {
     over();
 }
 
-// Once the sharing is lost: waits until the tick has let its streams go and the user turns to
-// the window again, then asks again, with the portal's dialog where it needs one. False once the
-// sharing is over for good.
+// Once the sharing is lost: waits until the tick has let its streams go, then asks again when the
+// user turns to the window again, or by itself where the portal can bring the sharing back
+// without its dialog. False once the sharing is over for good.
 bool waitToAskAgain(GMainContext* context) {
     if (state == State::Over) {
         return false;
     }
     const std::uint32_t seen = WindowActivations();
+    // Still coming back: the last time asked brought no report of the pointer.
+    retryAfter = comingBack
+                     ? std::min<std::chrono::steady_clock::duration>(2 * retryAfter, lastRetry)
+                     : firstRetry;
+    const auto due = std::chrono::steady_clock::now() + retryAfter;
     // The tick and the toolkit say nothing to this thread: it looks five times a second.
     GSource* timer = g_timeout_source_new(200);
     g_source_set_callback(
@@ -485,8 +552,9 @@ bool waitToAskAgain(GMainContext* context) {
     for (;;) {
         {
             std::lock_guard lock(captureMutex);
+            const bool byItself = grant.usable() && std::chrono::steady_clock::now() >= due;
             State expected = State::Lost;
-            if (capture == nullptr && WindowActivations() != seen &&
+            if (capture == nullptr && (WindowActivations() != seen || byItself) &&
                 state.compare_exchange_strong(expected, State::Starting)) {
                 break;
             }
@@ -538,8 +606,8 @@ void run() {
     }
     // From its first answer on, the portal holds what the program asked of it: a portal that
     // goes away, even while its dialog is open, ends the sharing.
-    g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
-                                   onPortalVanished, nullptr, nullptr);
+    g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                   onPortalAppeared, onPortalVanished, nullptr, nullptr);
     for (;;) {
         share(portal, *offer);
         if (!waitToAskAgain(context)) {

@@ -254,6 +254,43 @@ TEST(Portal, ALostSharingIsAskedForAgainWhenTheWindowIsNextActivated) {
     }
 }
 
+// A portal that keeps grants brings a lost sharing back without its dialog: the program asks
+// again by itself, with the token of the newest grant, after a second and then ever more rarely
+// while the sharing can't come back. A portal that starts in its place knows no token of the one
+// before: it is asked when the user next turns to the window, with none.
+TEST(Portal, AGrantThatPersistsIsAskedForAgainByItself) {
+    xsession::PortalBus bus("persists");
+    ASSERT_TRUE(bus.ready()) << bus.asked();
+    Use run;
+    run.start(bus);
+    EXPECT_NE(run.saidOnce(20s).find("PipeWire"), std::string::npos);
+    auto persisted = [&bus] {
+        std::vector<std::string> lines = xsession::Lines(bus.asked());
+        std::erase_if(lines, [](const std::string& line) { return !line.starts_with("persist"); });
+        return lines;
+    };
+    pause(10s);
+    const std::size_t sessions = times(bus.asked(), "CreateSession");
+    EXPECT_GE(sessions, 3u) << bus.asked();
+    EXPECT_LE(sessions, 5u) << bus.asked();
+    std::vector<std::string> asked = persisted();
+    ASSERT_EQ(asked.size(), sessions) << bus.asked();
+    EXPECT_EQ(asked[0], "persist_mode 1 restore_token ");
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i], "persist_mode 1 restore_token token" + std::to_string(i));
+    }
+    ASSERT_TRUE(bus.restart("persists")) << bus.asked();
+    pause(3s);
+    EXPECT_EQ(times(bus.asked(), "CreateSession"), 0u) << bus.asked();
+    run.turnAwayAndBack();
+    EXPECT_TRUE(xsession::WaitFor([&] { return times(bus.asked(), "CreateSession") == 1; }, 5s))
+        << bus.asked();
+    EXPECT_TRUE(xsession::WaitFor([&] { return persisted().size() == 1; }, 5s)) << bus.asked();
+    EXPECT_EQ(persisted().front(), "persist_mode 1 restore_token ");
+    EXPECT_EQ(xsession::Lines(run.said()).size(), 1u) << run.said();
+    run.readsThroughX11();
+}
+
 TEST(Portal, TheBusGoingAwayEndsOnlyTheSharing) {
     xsession::PortalBus bus("no-start-answer");
     ASSERT_TRUE(bus.ready()) << bus.asked();

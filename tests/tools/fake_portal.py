@@ -5,7 +5,9 @@ ScreenCast and RemoteDesktop calls in the way that its one argument names, most 
 as no desktop's portal would; or, for the case "streams", well, with the streams that
 HORONE_FAKE_STREAMS lists ("node,x,y,width,height;...") on the PipeWire socket that
 HORONE_FAKE_PIPEWIRE names. It says "ready" on standard error once it owns the portal's name,
-and the name of each method as it is called."""
+and the name of each method as it is called. For the case "persists" it keeps grants, as
+RemoteDesktop's version 2 does, and says the persist mode and restore token that each
+SelectDevices asks with; its PipeWire closes at once."""
 
 import os
 import socket
@@ -22,6 +24,8 @@ CASE = sys.argv[1]
 
 # Sockets handed over stay open for as long as the portal runs, as a live PipeWire's would.
 kept = []
+# The restore tokens that "persists" has handed out.
+tokens = []
 
 
 def say(text):
@@ -36,6 +40,9 @@ def properties(interface, name):
         return GLib.Variant("s", "4")
     if CASE == "no-cursor-metadata" and name == "AvailableCursorModes":
         return GLib.Variant("u", 1 | 2)
+    if name == "version" and interface.endswith("RemoteDesktop"):
+        # Grants are kept from version 2 on.
+        return GLib.Variant("u", 2 if CASE == "persists" else 1)
     values = {"version": GLib.Variant("u", 4),
               "AvailableCursorModes": GLib.Variant("u", 1 | 2 | 4),
               "AvailableSourceTypes": GLib.Variant("u", 1),
@@ -77,6 +84,9 @@ def results(method, sender):
         answer = {"devices": GLib.Variant("u", 2)}
         if CASE != "no-streams":
             answer["streams"] = streams()
+        if CASE == "persists":
+            tokens.append(f"token{len(tokens) + 1}")
+            answer["restore_token"] = GLib.Variant("s", tokens[-1])
         return 0, answer
     return 0, {}
 
@@ -90,7 +100,7 @@ def pipewire_remote():
         pipewire.connect(os.environ["HORONE_FAKE_PIPEWIRE"])
         return pipewire.detach()
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
-    if CASE == "remote-closes":
+    if CASE in ("remote-closes", "persists"):
         ours.close()
     else:  # a PipeWire that never answers
         kept.append(ours)
@@ -133,6 +143,9 @@ def on_message(connection, message, incoming):
     sender = message.get_sender()[1:].replace(".", "_")
     options = body.get_child_value(body.n_children() - 1).unpack()
     token = options.get("handle_token", "t")
+    if CASE == "persists" and method == "SelectDevices":
+        say(f"persist_mode {options.get('persist_mode', 0)} "
+            f"restore_token {options.get('restore_token', '')}")
     path = f"{PATH}/request/{sender}/{token}"
     if CASE == "response-elsewhere":
         path = f"{PATH}/request/{sender}/elsewhere_{token}"
