@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -693,8 +694,13 @@ bool stopService(GDBusConnection* bus, const std::string& command) {
     bool stopped = false;
     for (pid_t pid : busPeers(bus)) {
         if (commandOf(pid) == command && kill(pid, SIGTERM) == 0) {
-            stopped = xsession::WaitFor([pid] { return commandOf(pid).empty(); },
-                                        std::chrono::seconds(5));
+            // One that a test started again is the test's child, which stays until reaped.
+            stopped = xsession::WaitFor(
+                [pid] {
+                    waitpid(pid, nullptr, WNOHANG);
+                    return commandOf(pid).empty();
+                },
+                std::chrono::seconds(5));
         }
     }
     return stopped;
