@@ -907,8 +907,9 @@ TEST_F(Program, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(program_->Stderr(), "");
 }
 
-// Started from a terminal as root, through sudo or su, from a desktop entry, or on a desktop of
-// another kind, a normal start, use and close prints nothing at all.
+// Started from a terminal as root, through sudo or su, from a desktop entry, on a desktop of
+// another kind or one set up for other Qt programs, a normal start, use and close prints nothing
+// at all.
 struct StartedFrom {
     const char* what;
     std::vector<std::string> environment;
@@ -934,7 +935,11 @@ INSTANTIATE_TEST_SUITE_P(
         StartedFrom{"runtime_folder_gone", {"XDG_RUNTIME_DIR=/nonexistent/run/user/1000"}},
         StartedFrom{"no_session_bus",
                     {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "XDG_RUNTIME_DIR"}},
-        StartedFrom{"little_but_a_display", {"HOME", "USER", "LANG", "XDG_RUNTIME_DIR"}}),
+        StartedFrom{"little_but_a_display", {"HOME", "USER", "LANG", "XDG_RUNTIME_DIR"}},
+        StartedFrom{"c_locale", {"LC_ALL=C", "LANG=C"}},
+        // A desktop's settings for its own Qt programs, which this one's toolkit finds odd.
+        StartedFrom{"settings_for_other_qt_programs",
+                    {"QT_STYLE_OVERRIDE=kvantum", "QT_SCALE_FACTOR_ROUNDING_POLICY=Nearest"}}),
     [](const testing::TestParamInfo<StartedFrom>& row) { return std::string(row.param.what); });
 
 // A Wayland desktop with no portal to ask: the Linux program says once that it keeps to what

@@ -166,13 +166,15 @@ TEST(ReadFormDefinition, ComponentsGetTheFormsFontAndTheirClassDefaults) {
 // The program's own definition.
 class ProgramDefinition : public testing::Test {
 protected:
-    static const ComponentDesign& component(const FormDesign& form, const std::string& name) {
+    // By a plain pointer: a name made into a temporary string would make every reference this
+    // returns look dangling to the compiler.
+    static const ComponentDesign& component(const FormDesign& form, const char* name) {
         for (const ComponentDesign& c : form.components) {
             if (c.name == name) {
                 return c;
             }
         }
-        throw std::runtime_error("no component " + name);
+        throw std::runtime_error(std::string("no component ") + name);
     }
     FormDesign form = vcl::ReadFormDefinition(::Unit1Definition(), "Unit1.dfm", "TForm1");
 };

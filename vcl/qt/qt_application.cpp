@@ -61,20 +61,21 @@ const char* programName() {
 
 QtMessageHandler qtMessages = nullptr;
 
+// What reaches standard error is the program's own few lines. Qt's are notes to a developer
+// about the environment: a theme or a bus it can't ask, a locale that is not UTF-8, a style or
+// scaling setting meant for other Qt programs; each Qt version has others, and the user has
+// nothing to do about any of them. Only a fatal one, which ends the program, says why.
+//
 // Qt says in two lines that the X server went away, then ends the program through its exit
 // handlers while other connections are broken too. One line, and out.
-//
-// Where XDG_RUNTIME_DIR is unset or not the user's own (a terminal as root, sudo, su), Qt says so
-// at every start. The program keeps nothing there, so there is nothing for the user to do.
 void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("X11 connection broke"))) {
         std::fprintf(stderr, "%s: the connection to the X display was lost\n", programName());
         std::_Exit(1);
     }
-    if (message.startsWith(QLatin1String("QStandardPaths: "))) {
-        return;
+    if (type == QtFatalMsg) {
+        qtMessages(type, context, message);
     }
-    qtMessages(type, context, message);
 }
 
 } // namespace
