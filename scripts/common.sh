@@ -14,9 +14,16 @@ gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon db
     libglib2.0-bin xdg-desktop-portal xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo
     gir1.2-gtk-3.0)
 # A headless KDE Plasma session for the KDE tests: KWin with XWayland and KDE's portal backend
-# (KWin's Qt needs Qt 5's Wayland platform); the tests' desk speaks KWin's own Wayland protocols.
+# (their Qt's Wayland platform: Qt 5's for Plasma 5, Qt 6's for Plasma 6, whose KWin also needs
+# its plugins and data named); the tests' desk speaks KWin's own Wayland protocols.
 kde_packages=(kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
     libwayland-dev libwayland-bin)
+# The Debian release this runs on (Debian 12, bookworm, where none is named).
+debian_release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+if [ "$debian_release" = trixie ]; then
+    kde_packages=(kwin-wayland kwin-common kwin-data xdg-desktop-portal-kde qt6-wayland
+        plasma-wayland-protocols libwayland-dev libwayland-bin)
+fi
 # Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
     xclip clang-format dpkg-dev desktop-file-utils unzip man-db lintian appstream libxml2-utils)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the README's two commands as a new user meets them: in a fresh Debian 12 root made for this
-# run (debootstrap's minbase, from this machine's own apt source), in a clean clone of a commit,
-# with nothing else installed. There ./test must pass, and ./run, with no display, must save its
+# Runs the README's two commands as a new user meets them: in a fresh Debian root made for this
+# run (debootstrap's minbase of Debian 12, or with --release trixie of Debian 13, from this
+# machine's own apt source), in a clean clone of a commit, with nothing else installed. There ./test must pass, and ./run, with no display, must save its
 # screenshot in time, stop at Ctrl+C (SIGINT to its process group, as a terminal sends it) and
 # leave no process behind. A green run on a machine where packages were installed by hand proves
 # nothing about the install steps; this does.
-#   scripts/fresh-root.sh [COMMIT]      as root; HEAD when no commit is named
+#   scripts/fresh-root.sh [--release bookworm|trixie] [COMMIT]
+#                                       as root; bookworm and HEAD when none is named
 # Kept between runs, since neither can hide a missing install step: a tarball of the bare root
 # (made again after a week) and the downloaded .deb files, in HORONE_FRESH_CACHE
 # (/var/cache/horone-fresh-root). The root lives in a mount and process namespace of its own:
@@ -14,6 +15,10 @@
 set -euo pipefail
 
 suite=bookworm
+if [ "${1:-}" = --release ]; then
+    suite=$2
+    shift 2
+fi
 # How long ./run may take to build, start and save its screenshot, and to stop after Ctrl+C.
 run_start_bound=300
 run_stop_bound=30
@@ -151,12 +156,15 @@ if [ -n "$(git status --porcelain)" ]; then
 fi
 ensure_packages debootstrap
 
-# This machine's own sources of the suite: deb822 stanzas and one-line entries, as they stand.
+# This machine's own sources of its release, as they stand: deb822 stanzas and one-line entries.
+# For another release, the same sources with the suites renamed (bookworm-updates becomes
+# trixie-updates, and so on).
+own_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 sources_dir=$(mktemp -d)
 trap 'rm -rf "$sources_dir"' EXIT
 shopt -s nullglob
 for file in /etc/apt/sources.list.d/*.sources; do
-    awk -v RS= -v suite="$suite" '
+    awk -v RS= -v suite="$own_suite" '
         /(^|\n)Enabled: *no/ { next }
         { if (match($0, /(^|\n)Suites:[^\n]*/)) {
             split(substr($0, RSTART, RLENGTH), words, /[ \t\n]+/)
@@ -165,12 +173,16 @@ for file in /etc/apt/sources.list.d/*.sources; do
 done
 for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$file" ] || continue
-    awk -v suite="$suite" '$1 == "deb" {
+    awk -v suite="$own_suite" '$1 == "deb" {
         for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/ && $i !~ /=/) break
         if ($(i + 1) == suite || index($(i + 1), suite "-") == 1) print }' "$file" \
         >>"$sources_dir/sources.list"
 done
 shopt -u nullglob
+if [ "$suite" != "$own_suite" ]; then
+    perl -pi -e "s/(?<=\\s)$own_suite(?=(-[a-z]+)?(\\s|\$))/$suite/g if /^(Suites:|deb )/" \
+        "$sources_dir"/*
+fi
 mirror=$(awk -v RS= -v suite="$suite" '
     match($0, /(^|\n)Suites:[^\n]*/) {
         line = substr($0, RSTART, RLENGTH); n = split(line, words, /[ \t\n]+/)
@@ -189,7 +201,7 @@ fi
 
 SECONDS=0
 cache=${HORONE_FRESH_CACHE:-/var/cache/horone-fresh-root}
-archives=$cache/archives
+archives=$cache/archives-$suite
 mkdir -p "$archives/partial"
 tarball=$cache/minbase-$suite.tar
 if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
@@ -197,8 +209,8 @@ if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
     bare=$(mktemp -d /var/tmp/horone-minbase-XXXXXX)
     # Its own mount namespace, so that a debootstrap that fails leaves no mount behind.
     if ! unshare --mount debootstrap --variant=minbase --cache-dir="$archives" "$suite" "$bare" \
-        "$mirror" >"$cache/debootstrap.log" 2>&1; then
-        tail -n 20 "$cache/debootstrap.log" >&2
+        "$mirror" >"$cache/debootstrap-$suite.log" 2>&1; then
+        tail -n 20 "$cache/debootstrap-$suite.log" >&2
         rm -rf --one-file-system "$bare"
         exit 1
     fi
