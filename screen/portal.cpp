@@ -428,8 +428,9 @@ Variant start(Conversation& portal, const Offer& offer, const std::string& sessi
     Variant started = portal.request(offer.sessionInterface, "Start", &session, &options, true,
                                      std::nullopt, &failure);
     if (!started && failure.response == answerCancelled && failure.detail.empty()) {
-        // The user's refusal holds until the next start.
-        endSharing("screen sharing was not allowed");
+        // The user's refusal holds until the next start. A desktop that can't share at all
+        // (KWin without OpenGL compositing) answers the same way.
+        endSharing("screen sharing was refused, or the desktop could not start it");
     } else if (!started) {
         fail(failure.in("the desktop portal could not start screen sharing"));
     }

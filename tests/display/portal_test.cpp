@@ -187,7 +187,7 @@ const BadAnswer badAnswers[] = {
     {"handle-not-path", "refused a screen-sharing session"},
     {"response-signature", "another shape"},
     {"no-response", "no answer within"},
-    {"cancelled", "not allowed"},
+    {"cancelled", "refused"},
     {"failed", "could not start"},
     {"no-streams", "shared no monitor"},
     {"malformed-streams", "shared no monitor"},
@@ -226,7 +226,7 @@ TEST(Portal, ALostSharingIsAskedForAgainWhenTheWindowIsNextActivated) {
                            // Its dialog open, the portal dies: the program must not go on
                            // waiting for that dialog's answer.
                            Row{{"gone-at-start", "portal went away", true}, "remote-closes"},
-                           Row{{"cancelled", "not allowed"}}}) {
+                           Row{{"cancelled", "refused"}}}) {
         SCOPED_TRACE(row.answer.name);
         xsession::PortalBus bus(row.answer.name);
         ASSERT_TRUE(bus.ready()) << bus.asked();

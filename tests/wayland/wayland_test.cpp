@@ -164,7 +164,7 @@ TEST_F(Wayland, WithoutPermissionForThePointerTheArrowsSaySoOnce) {
 TEST_F(Wayland, RefusedSharingSaysSoOnceAndTheProgramKeepsRunning) {
     start();
     answer(gnome::Answer::Cancel);
-    saidOnceAndRuns({"not allowed", "X11"});
+    saidOnceAndRuns({"refused", "X11"});
     readsOwnWindowOverX11();
 }
 
