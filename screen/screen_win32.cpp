@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace screen {
 
 bool GetCursorPos(TPoint* point) {
@@ -19,7 +21,13 @@ bool GetCursorPos(TPoint* point) {
 }
 
 bool SetCursorPos(int x, int y) {
-    return ::SetCursorPos(x, y) != FALSE;
+    // Windows stops the pointer at the desktop's edge; Wine 10 puts a place far right of it at
+    // the left edge. Brought to the edge here first, it stops there on both.
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int right = left + std::max(::GetSystemMetrics(SM_CXVIRTUALSCREEN), 1) - 1;
+    const int bottom = top + std::max(::GetSystemMetrics(SM_CYVIRTUALSCREEN), 1) - 1;
+    return ::SetCursorPos(std::clamp(x, left, right), std::clamp(y, top, bottom)) != FALSE;
 }
 
 TColor GetScreenPixel(int x, int y) {
