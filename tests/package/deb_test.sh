@@ -34,7 +34,8 @@ names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 libxrandr2 \
     libpipewire-0.3-0 libglib2.0-0 \
     fonts-ipafont-gothic fonts-ipafont-mincho; do
-    grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed"
+    # Debian 13's libraries of 64-bit time carry "t64" in their names.
+    grep -qxF -e "$needed" -e "${needed}t64" <<<"$names" || fail "Depends lacks $needed"
 done
 # What the Wayland mode needs, recommended: installed by default, left out where X11 is all.
 recommends=$(field Recommends)
