@@ -32,7 +32,7 @@ PortalBus::PortalBus(const std::string& answers, const std::vector<std::string>&
     daemon_ = std::make_unique<Program>(
         std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork"});
     WaitFor([this] {
-        struct stat info {};
+        struct stat info = {};
         return stat((folder_ + "/bus").c_str(), &info) == 0;
     });
     if (answers.empty()) {

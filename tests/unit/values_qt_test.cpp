@@ -141,7 +141,7 @@ TEST_F(Values, PositionsDrawAsQtsLabelDrawsThem) {
 TEST_F(Values, ValuesDrawAsQtsEditDrawsThem) {
     struct Row {
         const char* edit;
-        TEdit* TForm1::*control;
+        decltype(&TForm1::Edit1) control;
         const char* texts[4];
     };
     const Row rows[] = {
