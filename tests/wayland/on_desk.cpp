@@ -103,8 +103,8 @@ std::vector<std::string> OnDesk::copyList() {
     std::string text = xsession::CopiedText(3s);
     // Ctrl held for Ctrl+A may add a line of the list's own place before the selection: within
     // a pixel of it, as a monitor at a fractional scale rounds the place.
-    const int ownX = left_ + list.x;
-    const int ownY = top_ + list.y;
+    const int ownX = left_ + list.x - primaryX_;
+    const int ownY = top_ + list.y - primaryY_;
     std::vector<std::string> result = xsession::Lines(text);
     std::erase_if(result, [ownX, ownY](const std::string& line) {
         int x = 0;

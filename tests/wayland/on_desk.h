@@ -97,6 +97,10 @@ protected:
     Window window_ = 0;
     int left_ = 0;
     int top_ = 0;
+    // Where the primary monitor's corner is in XWayland's screen, from which the program counts
+    // its places: at the origin unless a test lays the monitors out otherwise.
+    int primaryX_ = 0;
+    int primaryY_ = 0;
 };
 
 // One desktop's suites: its desk and the native test window, shared by the suite's tests, and

@@ -505,6 +505,7 @@ TEST_F(WaylandMonitors, ANewPrimaryMonitorIsFollowedQuietly) {
         ASSERT_TRUE(
             gnome::Desk::ApplyLayout({{0, 0, 0, primary == 0}, {1, 1280, 0, primary == 1}}, &why))
             << why;
+        primaryX_ = originX;
         // Each place on either monitor, counted from the new primary's corner: a capture whose
         // every line names it (a capture that the pointer's move reaches late is taken again).
         for (TPoint at : {onFirst[primary], onSecond[primary], onFirst[2], onSecond[2 + primary]}) {
@@ -545,9 +546,10 @@ TEST_F(WaylandMonitors, AfterTheMonitorsSwapSidesTheSharingComesBackWhenAsked) {
         }
     } restore;
     ASSERT_EQ(desk_->Monitors()[0].x, secondWidth);
-    // The program's window moved with the primary monitor.
+    // The program's window moved with the primary monitor, from whose corner it counts.
     locateWindow();
     ASSERT_GE(left_, secondWidth);
+    primaryX_ = secondWidth;
     // On the first monitor, now right of the second, and on the second, left of the primary.
     const TPoint places[] = {
         {secondWidth + 100, 620}, {secondWidth + 1000, 300}, {20, 100}, {secondWidth - 1, 599}};
