@@ -7,12 +7,13 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxrandr-dev libpip
 # Building the Windows program and running its tests under Wine.
 windows_packages=(g++-mingw-w64-x86-64 googletest wine wine64)
 # A headless GNOME session on Wayland for the Wayland tests: mutter with XWayland, PipeWire and
-# the desktop portal; the test window is a GTK one.
+# the desktop portal; the test window is a GTK one, and the desk finds the portal's dialog
+# through the accessibility bus (AT-SPI).
 # Without what they recommend (a whole GNOME desktop, with its display manager): the tests need
 # none of it.
 gnome_packages=(mutter xwayland pipewire pipewire-bin wireplumber dbus-daemon dbus-bin
     libglib2.0-bin xdg-desktop-portal xdg-desktop-portal-gnome fuse3 python3-gi python3-gi-cairo
-    gir1.2-gtk-3.0)
+    gir1.2-gtk-3.0 at-spi2-core gir1.2-atspi-2.0)
 # A headless KDE Plasma session for the KDE tests: KWin with XWayland and KDE's portal backend
 # (their Qt's Wayland platform: Qt 5's for Plasma 5, Qt 6's for Plasma 6, whose KWin also needs
 # its plugins and data named); the tests' desk speaks KWin's own Wayland protocols.
@@ -192,8 +193,9 @@ start_desktop_base() {
     desktop_runtime=$(mktemp -d /tmp/horone-desktop-XXXXXX)
     chmod 700 "$desktop_runtime"
     export XDG_RUNTIME_DIR=$desktop_runtime XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=$1
-    # No accessibility bus, virtual file systems or keyring: nothing the tests use.
-    export NO_AT_BRIDGE=1 GTK_A11Y=none GIO_USE_VFS=local
+    # No virtual file systems or keyring: nothing the tests use. The accessibility bus stays:
+    # the GNOME desk finds the portal dialog's controls through it, as a screen reader does.
+    export GIO_USE_VFS=local
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$desktop_runtime/bus"
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
     dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
@@ -209,7 +211,7 @@ start_desktop_base() {
 # Hands the session's variables to what the bus starts (the portal and its backends).
 share_desktop_environment() {
     dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_SESSION_TYPE \
-        XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR NO_AT_BRIDGE GTK_A11Y GIO_USE_VFS
+        XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR GIO_USE_VFS
 }
 
 # A headless GNOME session of its own: mutter with XWayland on virtual monitors of the sizes

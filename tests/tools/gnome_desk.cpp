@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,30 +33,8 @@ namespace {
 
 constexpr const char* remoteName = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* castName = "org.gnome.Mutter.ScreenCast";
-constexpr std::int32_t leftButton = 0x110;   // BTN_LEFT
-constexpr std::uint32_t tabKey = 0xFF09;     // XK_Tab
-constexpr std::uint32_t spaceKey = 0x0020;   // XK_space
-constexpr std::uint32_t shiftKey = 0xFFE1;   // XK_Shift_L
-constexpr std::uint32_t controlKey = 0xFFE3; // XK_Control_L
-constexpr std::uint32_t downKey = 0xFF54;    // XK_Down
-
-// The dialog's Share button is the desktop's accent blue; Cancel is a grey button on its row.
-constexpr TColor accent = RgbColor(53, 132, 228);
-constexpr TColor cancelGrey = RgbColor(217, 217, 217);
-
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool operator==(const Box&) const = default;
-};
-
-// Blue enough for the switch's track when on: a strong blue, little red.
-bool blue(TColor colour) {
-    auto value = static_cast<unsigned>(colour);
-    return (value >> 16 & 0xFF) > 200 && (value & 0xFF) < 120;
-}
+constexpr std::int32_t leftButton = 0x110; // BTN_LEFT
+constexpr std::uint32_t shiftKey = 0xFFE1; // XK_Shift_L
 
 std::string objectPath(GVariant* reply) {
     const char* path = nullptr;
@@ -382,97 +361,32 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
     session_->notify("NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, pressed));
 }
 
-namespace {
-
-// Where the accent blue is on the monitor now, if enough of it shows a button.
-// On the primary monitor, where the desktop opens the dialog, wherever that is in the layout.
-std::optional<Box> accentBox(const Desk& desk) {
-    const screen::cast::Monitor& primary = desk.Monitors().front();
-    Box box{primary.x + desk.Width(), primary.y + desk.Height(), -1, -1};
-    int count = 0;
-    for (int y = primary.y; y < primary.y + desk.Height(); ++y) {
-        for (int x = primary.x; x < primary.x + desk.Width(); ++x) {
-            if (desk.Pixel(x, y) == accent) {
-                ++count;
-                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-                       std::max(box.bottom, y)};
-            }
-        }
-    }
-    return count > 500 ? std::optional<Box>(box) : std::nullopt;
-}
-
-// Blue below the Share button: the switch's track, on.
-bool switchIsOn(const Desk& desk, const Box& share) {
-    int count = 0;
-    const screen::cast::Monitor& primary = desk.Monitors().front();
-    for (int y = share.bottom + 20; y < std::min(share.bottom + 400, primary.y + desk.Height());
-         ++y) {
-        for (int x = std::max(share.left - 150, primary.x); x <= share.right; ++x) {
-            count += blue(desk.Pixel(x, y)) ? 1 : 0;
-        }
-    }
-    return count > 200;
-}
-
-} // namespace
-
 bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
-    // The Share button once the dialog has come to rest: the desktop animates it in, and a
-    // click during the animation would land beside it.
-    std::optional<Box> share;
-    std::optional<Box> before;
-    xsession::WaitFor(
-        [&] {
-            std::optional<Box> now = accentBox(*this);
-            if (now && before && *now == *before) {
-                share = now;
-                return true;
-            }
-            before = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return false;
-        },
-        std::chrono::seconds(20));
-    if (!share) {
-        *why = "the portal's dialog did not appear";
+    // The dialog's controls are found as a screen reader finds them, by role and name: its
+    // look changes between GNOME versions, its controls' names do not.
+    std::string command = "/usr/bin/python3 " HORONE_PORTAL_DIALOG " ";
+    command += how == Answer::Cancel             ? "cancel"
+               : how == Answer::AllowWithPointer ? "share-with-pointer"
+                                                 : "share";
+    if (sharing == Sharing::EveryMonitor) {
+        command += " --every-monitor";
+    }
+    command += " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *why = "the dialog's helper did not start";
         return false;
     }
-    int middleY = (share->top + share->bottom) / 2;
-    if (how == Answer::Cancel) {
-        int x = Monitors().front().x;
-        while (x < share->left && Pixel(x, middleY) != cancelGrey) {
-            ++x;
-        }
-        if (x == share->left) {
-            *why = "the dialog has no Cancel button";
-            return false;
-        }
-        Click(x + 12, middleY);
-        return true;
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        said += buffer;
     }
-    if (sharing == Sharing::EveryMonitor) {
-        // The first row is chosen and has the focus; Ctrl moves the focus without choosing.
-        Key(controlKey, true);
-        for (std::size_t row = 1; row < session_->monitors.size(); ++row) {
-            Tap(downKey);
-            Tap(spaceKey);
+    if (pclose(pipe) != 0) {
+        *why = said.empty() ? "the dialog's helper failed" : said;
+        while (!why->empty() && why->back() == '\n') {
+            why->pop_back();
         }
-        Key(controlKey, false);
-    }
-    if (how == Answer::AllowWithPointer) {
-        Tap(tabKey);
-        Tap(tabKey);
-        Tap(spaceKey);
-        if (!xsession::WaitFor([&] { return switchIsOn(*this, *share); },
-                               std::chrono::seconds(3))) {
-            *why = "the switch did not turn on";
-            return false;
-        }
-    }
-    Click((share->left + share->right) / 2, middleY);
-    if (!xsession::WaitFor([this] { return !accentBox(*this); }, std::chrono::seconds(5))) {
-        *why = "the dialog did not close";
         return false;
     }
     return true;
