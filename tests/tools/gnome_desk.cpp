@@ -361,35 +361,51 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
     session_->notify("NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, pressed));
 }
 
+namespace {
+
+// Runs the dialog's helper with these arguments; true where it did what was asked, and what it
+// said otherwise.
+bool dialogHelper(const std::string& arguments, std::string* said) {
+    std::string command = "/usr/bin/python3 " HORONE_PORTAL_DIALOG " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *said = "the dialog's helper did not start";
+        return false;
+    }
+    said->clear();
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        *said += buffer;
+    }
+    while (!said->empty() && said->back() == '\n') {
+        said->pop_back();
+    }
+    return pclose(pipe) == 0;
+}
+
+} // namespace
+
 bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
     // The dialog's controls are found as a screen reader finds them, by role and name: its
     // look changes between GNOME versions, its controls' names do not.
-    std::string command = "/usr/bin/python3 " HORONE_PORTAL_DIALOG " ";
-    command += how == Answer::Cancel             ? "cancel"
-               : how == Answer::AllowWithPointer ? "share-with-pointer"
-                                                 : "share";
+    std::string arguments = how == Answer::Cancel             ? "cancel"
+                            : how == Answer::AllowWithPointer ? "share-with-pointer"
+                                                              : "share";
     if (sharing == Sharing::EveryMonitor) {
-        command += " --every-monitor";
+        arguments += " --every-monitor";
     }
-    command += " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        *why = "the dialog's helper did not start";
-        return false;
-    }
-    std::string said;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        said += buffer;
-    }
-    if (pclose(pipe) != 0) {
-        *why = said.empty() ? "the dialog's helper failed" : said;
-        while (!why->empty() && why->back() == '\n') {
-            why->pop_back();
+    if (!dialogHelper(arguments, why)) {
+        if (why->empty()) {
+            *why = "the dialog's helper failed";
         }
         return false;
     }
     return true;
+}
+
+bool Desk::PortalDialogShown() {
+    std::string said;
+    return dialogHelper("shown", &said);
 }
 
 bool Desk::EndPortalSharing(PortalService which) {

@@ -51,10 +51,12 @@ public:
     void Click(int x, int y) override;
     void Key(std::uint32_t keysym, bool pressed) override;
 
-    // Waits for the portal's dialog (GNOME 43's: Cancel and Share in its header, the monitors
-    // in a list that Ctrl with the arrows and Space chooses from, the switch two Tabs after the
-    // list) and answers it; false, with why set, where it can't.
+    // Waits for the portal's dialog and answers it, finding its controls through the
+    // accessibility bus (Share, Cancel, the monitors as a list or as tiles, the remote
+    // interaction switch); false, with why set, where it can't.
     bool AnswerPortalDialog(Answer how, std::string* why, Sharing sharing = Sharing::FirstMonitor);
+    // Whether the portal's dialog is open now.
+    static bool PortalDialogShown();
 
     // Ends the sharing that the desktop's portal runs by stopping one of its services, as when
     // it goes away: GNOME's backend (mutter then ends its sessions; it lets no one else stop

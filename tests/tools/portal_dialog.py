@@ -2,6 +2,7 @@
 """Answers GNOME's screen-sharing dialog as a person would, by its controls' names and roles.
 
     portal_dialog.py share|share-with-pointer|cancel [--every-monitor] [--timeout SECONDS]
+    portal_dialog.py shown          exits 0 where the dialog is open now, 1 where it is not
 
 Reads the dialog through the accessibility bus, as a screen reader does, so that a new look of
 the dialog (its colours, its order of rows) does not matter. Waits for the dialog to come to
@@ -43,9 +44,13 @@ def words(node):
     return set((node.get_name() or "").replace("_", "").split())
 
 
+# A push button, which newer accessibility libraries name a button.
+buttons = {Atspi.Role.PUSH_BUTTON, getattr(Atspi.Role, "BUTTON", None)}
+
+
 def button(frame, label):
     for node in descendants(frame):
-        if node.get_role() == Atspi.Role.PUSH_BUTTON and label in words(node):
+        if node.get_role() in buttons and label in words(node):
             return node
     return None
 
@@ -71,25 +76,41 @@ def shape(frame):
 toggles = {Atspi.Role.CHECK_BOX, Atspi.Role.TOGGLE_BUTTON, getattr(Atspi.Role, "SWITCH", None)}
 
 
+def named_remote(node):
+    return "remote" in (node.get_name() or "").lower()
+
+
 def remote_interaction(frame):
-    """The switch or check box named "Allow remote interaction", or None."""
+    """The switch or check box named "Allow remote interaction" that can be toggled, or None:
+    its row may carry the same name and role without the action."""
     for node in descendants(frame):
-        if node.get_role() in toggles:
-            if "remote" in (node.get_name() or "").lower():
-                return node
+        if node.get_role() in toggles and named_remote(node) and node.get_n_actions() > 0:
+            return node
     return None
 
 
-def monitor_rows(frame):
-    """The rows of the list of monitors: the list whose rows hold no switch."""
+class Monitor:
+    """One monitor that the dialog offers, chosen or not."""
+
+    def __init__(self, chosen, choose):
+        self.chosen = chosen
+        self.choose = choose
+
+
+def monitors(frame):
+    """The monitors the dialog offers: rows of a list whose rows hold no switch (GNOME 43), or
+    else tiles that toggle, other than the remote interaction switch (GNOME 48)."""
     for node in descendants(frame):
-        if node.get_role() not in (Atspi.Role.LIST, Atspi.Role.LIST_BOX, Atspi.Role.TABLE):
+        if node.get_role() not in (Atspi.Role.LIST, Atspi.Role.LIST_BOX):
             continue
-        rows = [row for row in children(node)
-                if row.get_role() in (Atspi.Role.LIST_ITEM, Atspi.Role.TABLE_CELL)]
+        rows = [row for row in children(node) if row.get_role() == Atspi.Role.LIST_ITEM]
         if rows and not any(remote_interaction(row) for row in rows):
-            return node, rows
-    return None, []
+            return [Monitor(lambda i=index, listing=node: listing.is_child_selected(i),
+                            lambda i=index, listing=node: listing.select_child(i))
+                    for index in range(len(rows))]
+    return [Monitor(lambda tile=node: is_on(tile), lambda tile=node: act(tile, "click"))
+            for node in descendants(frame)
+            if node.get_role() == Atspi.Role.TOGGLE_BUTTON and not named_remote(node)]
 
 
 def is_on(node):
@@ -139,16 +160,14 @@ def at_rest(seconds):
 
 
 def choose_monitors(frame, every):
-    listing, rows = monitor_rows(frame)
-    if listing is None:
+    offered = monitors(frame)
+    if not offered:
         return "the dialog lists no monitor"
-    wanted = rows if every else rows[:1]
-    for index, row in enumerate(rows):
-        if row not in wanted:
-            continue
-        if not listing.is_child_selected(index) and not listing.select_child(index):
+    wanted = offered if every else offered[:1]
+    for monitor in wanted:
+        if not monitor.chosen() and not monitor.choose():
             return "a monitor could not be chosen"
-    if not wait_for(lambda: all(listing.is_child_selected(i) for i in range(len(wanted))), 3):
+    if not wait_for(lambda: all(monitor.chosen() for monitor in wanted), 3):
         return "the monitors did not become chosen"
     return None
 
@@ -184,10 +203,12 @@ def answer(how, every, timeout):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("how", choices=["share", "share-with-pointer", "cancel"])
+    parser.add_argument("how", choices=["share", "share-with-pointer", "cancel", "shown"])
     parser.add_argument("--every-monitor", action="store_true")
     parser.add_argument("--timeout", type=float, default=20)
     arguments = parser.parse_args()
+    if arguments.how == "shown":
+        return 0 if dialog() is not None else 1
     why = answer(arguments.how, arguments.every_monitor, arguments.timeout)
     if why:
         print(why, file=sys.stderr)

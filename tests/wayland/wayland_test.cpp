@@ -91,23 +91,30 @@ protected:
         ASSERT_NE(desk_, nullptr) << why;
     }
 
-    // After the line that the sharing was lost: nothing is asked until the user turns to the
-    // window again; then the desktop asks, and once the person answers the program reads the
-    // native window exactly again (or as reads says) and says so in a second line. How long
-    // that took after the answer goes in the test's record.
+    // After the line that the sharing was lost. Where the portal keeps grants and still runs
+    // (xdg-desktop-portal 1.17 on), the program asks again by itself and the sharing comes back
+    // with no dialog. Elsewhere nothing is asked until the user turns to the window again; then
+    // the desktop asks, and the person answers. Either way no dialog comes unbidden, and the
+    // program reads the native window exactly again (or as reads says) and says so in a second
+    // line. How long that took goes in the test's record.
     void comesBackWhenAsked(gnome::Sharing sharing = gnome::Sharing::FirstMonitor,
                             const std::function<bool()>& reads = {}, TPoint away = {300, 900}) {
-        Pause(2s);
-        EXPECT_EQ(stderrLines().size(), 1u) << program_->Stderr();
-        turnAwayAndBack(away);
-        answer(gnome::Answer::AllowWithPointer, sharing);
-        const auto answered = std::chrono::steady_clock::now();
+        auto since = std::chrono::steady_clock::now();
+        bool byItself = xsession::WaitFor([this] { return stderrLines().size() >= 2; }, 3s);
+        EXPECT_FALSE(gnome::Desk::PortalDialogShown())
+            << "the desktop asked before the user turned to the window";
+        if (!byItself) {
+            EXPECT_EQ(stderrLines().size(), 1u) << program_->Stderr();
+            turnAwayAndBack(away);
+            answer(gnome::Answer::AllowWithPointer, sharing);
+            since = std::chrono::steady_clock::now();
+        }
         ASSERT_TRUE(reads ? reads() : readsWayland()) << program_->Stderr();
         const auto exact = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - answered);
+            std::chrono::steady_clock::now() - since);
         RecordProperty("exact_again_ms", std::to_string(exact.count()));
-        std::printf("exact again %lld ms after the dialog's answer\n",
-                    static_cast<long long>(exact.count()));
+        std::printf("exact again %lld ms after %s\n", static_cast<long long>(exact.count()),
+                    byItself ? "the sharing came back by itself" : "the dialog's answer");
         std::vector<std::string> said = stderrLines();
         for (const std::string& line : said) {
             std::printf("said: %s\n", line.c_str());
