@@ -29,7 +29,8 @@ Variant parsed(const std::string& text) {
     if (error != nullptr) {
         g_error_free(error);
     }
-    return Variant(value ? g_variant_ref_sink(value) : nullptr);
+    // GLib 2.74 parses into a floating value, later ones into a held one: take it either way.
+    return Variant(value ? g_variant_take_ref(value) : nullptr);
 }
 
 struct HandleRow {

@@ -127,19 +127,40 @@ std::vector<std::string> OnDesk::stderrLines() {
     return xsession::Lines(program_->Stderr());
 }
 
-std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
-    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
-    Pause(1s);
-    EXPECT_TRUE(program_->Running());
-    std::vector<std::string> said = stderrLines();
-    EXPECT_EQ(said.size(), 1u) << program_->Stderr();
-    if (said.size() != 1) {
+namespace {
+
+// The first of the lines said, where it holds each of the words and the rest are at most
+// `further` lines that say the program reads again; "" otherwise.
+std::string firstOf(const std::vector<std::string>& said, const std::vector<std::string>& words,
+                    std::size_t further, const std::string& all) {
+    EXPECT_GE(said.size(), 1u) << all;
+    EXPECT_LE(said.size(), 1u + further) << all;
+    if (said.empty() || said.size() > 1 + further) {
         return "";
     }
     for (const std::string& word : words) {
         EXPECT_NE(said[0].find(word), std::string::npos) << said[0];
     }
+    for (std::size_t i = 1; i < said.size(); ++i) {
+        EXPECT_NE(said[i].find("again"), std::string::npos) << said[i];
+    }
     return said[0];
+}
+
+} // namespace
+
+std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
+    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
+    Pause(1s);
+    EXPECT_TRUE(program_->Running());
+    return firstOf(stderrLines(), words, 0, program_->Stderr());
+}
+
+std::string OnDesk::saidEndedAndRuns(const std::vector<std::string>& words) {
+    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
+    Pause(1s);
+    EXPECT_TRUE(program_->Running());
+    return firstOf(stderrLines(), words, 1, program_->Stderr());
 }
 
 std::optional<TPoint> OnDesk::arrowsFrom400x600(const std::vector<std::uint32_t>& keys,

@@ -71,6 +71,9 @@ protected:
     // The program has said one line, containing each of the words, and a second later still
     // runs; the line, or "" where that is not so.
     std::string saidOnceAndRuns(const std::vector<std::string>& words);
+    // The same for a sharing that ended for a reason that can pass, where a portal that keeps
+    // grants may already have shared again: then a second line says so, and nothing more.
+    std::string saidEndedAndRuns(const std::vector<std::string>& words);
 
     // The arrows held with the pointer at (400, 600); where the desk finds the pointer after.
     std::optional<TPoint> arrowsFrom400x600(const std::vector<std::uint32_t>& keys,

@@ -189,7 +189,7 @@ TEST_F(Wayland, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
         answer(gnome::Answer::AllowWithPointer);
         ASSERT_TRUE(readsWayland()) << program_->Stderr();
         ASSERT_TRUE(desk_->EndPortalSharing(stopped));
-        saidOnceAndRuns({"X11"});
+        saidEndedAndRuns({"X11"});
         readsOwnWindowOverX11();
         // The bus starts the service again when the program asks again.
         comesBackWhenAsked();
@@ -203,7 +203,7 @@ TEST_F(Wayland, WhenTheStreamsAreUnlinkedTheProgramSaysSoOnceAndKeepsRunning) {
     // The streams stay connected but get no frames and no reports: without the session
     // manager that linked them, nothing comes, and nothing fails.
     ASSERT_TRUE(desk_->StopSessionManager());
-    std::string said = saidOnceAndRuns({"stream", "X11"});
+    std::string said = saidEndedAndRuns({"stream", "X11"});
     ASSERT_TRUE(desk_->StartSessionManager());
     EXPECT_NE(said, "");
     readsOwnWindowOverX11();
@@ -217,7 +217,7 @@ TEST_F(Wayland, WhenPipeWireRestartsTheSharingComesBackWhenAsked) {
     ASSERT_TRUE(readsWayland()) << program_->Stderr();
     std::string why;
     ASSERT_TRUE(gnome::Desk::RestartPipeWire(&why)) << why;
-    saidOnceAndRuns({"PipeWire", "X11"});
+    saidEndedAndRuns({"PipeWire", "X11"});
     reopenDesk();
     readsOwnWindowOverX11();
     comesBackWhenAsked();
@@ -542,7 +542,7 @@ TEST_F(WaylandMonitors, AfterTheMonitorsSwapSidesTheSharingComesBackWhenAsked) {
     std::string why;
     ASSERT_TRUE(gnome::Desk::ApplyLayout({{0, secondWidth, 0, true}, {1, 0, 0, false}}, &why))
         << why;
-    saidOnceAndRuns({"X11"});
+    saidEndedAndRuns({"X11"});
     reopenDesk();
     // Wherever the test ends, the next test starts from the layout it expects.
     struct Restore {
@@ -785,7 +785,7 @@ TEST_P(WaylandScaled, AfterTheScaleChangesTheSharingComesBackWhenAsked) {
     if (IsSkipped() || HasFatalFailure()) {
         return;
     }
-    saidOnceAndRuns({"X11"});
+    saidEndedAndRuns({"X11"});
     // The window moved with the new scale; the user turns to the checkerboard in the corner
     // farthest from it.
     locateWindow();
