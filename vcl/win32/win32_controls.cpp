@@ -597,7 +597,11 @@ void Win32Label::fit() {
     RECT area;
     GetClientRect(child_.window, &area);
     const int natural = std::accumulate(advances_.begin(), advances_.end(), 0);
-    if (drawnWidth(natural) != area.right) {
+    // Grown to the widest caption yet, never shrunk: the paint fills the rest with the form's
+    // own background, as a narrower label shows it. A label resized at every tick makes Wine 10
+    // send a pointer move from the last place that it saw over the program's own windows, and
+    // for a tick GetCursorPos answers that place, not the pointer's.
+    if (drawnWidth(natural) > area.right) {
         SetWindowPos(child_.window, nullptr, 0, 0, drawnWidth(natural), area.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
