@@ -209,7 +209,9 @@ struct Desk::Session {
     org_kde_kwin_fake_input* input = nullptr;
     zkde_screencast_unstable_v1* screencast = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
+    // KWin's streams, where it casts the screen; where it refuses, its reason.
     std::unique_ptr<screen::cast::Capture> capture;
+    std::string castRefused;
 
     // A bus connection of the desk's own, on which KWin's script reports the pointer.
     GDBusConnection* bus = nullptr;
@@ -234,7 +236,18 @@ struct Desk::Session {
             zkde_screencast_unstable_v1_destroy(screencast);
         }
         if (input != nullptr) {
+            // Protocols that name a destroy request give it from version 5; an older object
+            // is let go on this side alone.
+#ifdef ORG_KDE_KWIN_FAKE_INPUT_DESTROY_SINCE_VERSION
+            if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input)) >=
+                ORG_KDE_KWIN_FAKE_INPUT_DESTROY_SINCE_VERSION) {
+                org_kde_kwin_fake_input_destroy(input);
+            } else {
+                wl_proxy_destroy(reinterpret_cast<wl_proxy*>(input));
+            }
+#else
             org_kde_kwin_fake_input_destroy(input);
+#endif
         }
         if (registry != nullptr) {
             wl_registry_destroy(registry);
@@ -362,9 +375,14 @@ bool openStreams(Desk::Session& s, std::string* error) {
         10s);
     std::vector<screen::cast::Monitor> monitors;
     for (const std::unique_ptr<Output>& output : s.outputs) {
+        // KWin refuses every cast where it can't composite with OpenGL (no GPU): the desk
+        // still moves, presses and reads the screen, and says why nothing is shared.
+        if (output->monitor.node == 0 && created && !output->failed.empty()) {
+            s.castRefused = output->failed;
+            return true;
+        }
         if (output->monitor.node == 0) {
-            *error = "KWin's stream did not start: " +
-                     (created ? output->failed : std::string("no answer"));
+            *error = "KWin's stream did not start: no answer";
             return false;
         }
         monitors.push_back(output->monitor);
@@ -507,15 +525,20 @@ void Desk::Key(std::uint32_t keysym, bool pressed) {
 
 bool Desk::StreamHasFrames() const {
     const screen::cast::Monitor& m = session_->outputs.front()->monitor;
-    return session_->capture->Pixel(m.x, m.y) != screen::ClrInvalid;
+    return session_->capture && session_->capture->Pixel(m.x, m.y) != screen::ClrInvalid;
 }
 
 std::optional<TPoint> Desk::StreamPointer() const {
     TPoint at;
-    if (session_->capture->Pointer(&at) != screen::cast::PointerReports::Where::Shared) {
+    if (!session_->capture ||
+        session_->capture->Pointer(&at) != screen::cast::PointerReports::Where::Shared) {
         return std::nullopt;
     }
     return at;
+}
+
+const std::string& Desk::CastRefused() const {
+    return session_->castRefused;
 }
 
 namespace {

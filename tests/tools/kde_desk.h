@@ -3,7 +3,7 @@
 // through KWin's fake-input protocol, the pointer's place as KWin's scripting has it, the
 // screen's pixels through KWin's screenshot interface, and KWin's own screen-cast stream of each
 // monitor, read the way the program reads the portal's, which tells whether KWin sends frames at
-// all. KWin must let the desk in: KWIN_WAYLAND_NO_PERMISSION_CHECKS and
+// all, or casts at all. KWin must let the desk in: KWIN_WAYLAND_NO_PERMISSION_CHECKS and
 // KWIN_SCREENSHOT_NO_PERMISSION_CHECKS set for it, as start_kde does.
 #pragma once
 
@@ -30,6 +30,9 @@ public:
     void Click(int x, int y) override;
     void Key(std::uint32_t keysym, bool pressed) override;
 
+    // Why KWin casts no screen, as it said (headless KWin 6 without OpenGL compositing refuses
+    // every cast); empty where it casts. The desk works without its streams.
+    const std::string& CastRefused() const;
     // Whether KWin's stream of the primary monitor has sent a frame with pixels yet.
     bool StreamHasFrames() const;
     // Whether its stream reports the pointer: where it puts the pointer, once it has.

@@ -6,6 +6,8 @@
 // come back through the clipboard. KWin's headless (virtual) backend may send screen-cast streams
 // without a frame of pixels: where its own stream to the desk has none, the program must say
 // once that colours can't be read and show none, and the colour test is skipped.
+// Headless KWin 6 without OpenGL compositing casts nothing at all: then the program must say
+// once that the desktop could not share, and only that case runs.
 #include <gtest/gtest.h>
 
 #include "colour/colour.h"
@@ -39,6 +41,11 @@ protected:
             return;
         }
         desk_->MoveTo(100, 900);
+        // Without sharing there is nothing native to read: the program's own window is enough.
+        refused_ = desk_->CastRefused();
+        if (!refused_.empty()) {
+            return;
+        }
         stripes_ = NativeWindow(HORONE_STRIPES);
         if (!ShownWithNudges(*desk_, {100, 900}, [] {
                 return desk_->Pixel(160, 900) == Orange && desk_->Pixel(1120, 900) == white;
@@ -50,6 +57,14 @@ protected:
         // The first frame of a stream that sends any comes with its start or its first change,
         // and the window's opening was one.
         frames_ = xsession::WaitFor([] { return desk_->StreamHasFrames(); }, 3s);
+    }
+
+    // Every test here reads through the portal's sharing, which KWin may refuse to all.
+    void SetUp() override {
+        if (!refused_.empty()) {
+            GTEST_SKIP() << "KWin shares no screen here: " << refused_;
+        }
+        DeskSuite::SetUp();
     }
 
     // Whether KWin sends frames with pixels, as the desk's own stream has them.
@@ -73,6 +88,18 @@ protected:
     }
 
     static inline bool frames_ = false;
+    static inline std::string refused_;
+};
+
+// Where KWin refuses every screen cast, as headless KWin 6 does without OpenGL compositing.
+class KdeWithoutSharing : public Kde {
+protected:
+    void SetUp() override {
+        if (unready_.empty() && refused_.empty()) {
+            GTEST_SKIP() << "KWin shares the screen here";
+        }
+        DeskSuite::SetUp();
+    }
 };
 
 // Places over the native window: each stripe, its corners and the monitor's.
@@ -203,6 +230,14 @@ TEST_F(Kde, WhenSharingStopsTheProgramSaysSoOnceAndKeepsRunning) {
         ASSERT_EQ(said.size(), 2u) << program_->Stderr();
         EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
     }
+}
+
+// The portal's Start fails: the program says so once, never that the user refused, and reads
+// X11 windows as XWayland shows them.
+TEST_F(KdeWithoutSharing, TheProgramSaysOnceThatTheDesktopCouldNotShareAndReadsX11Windows) {
+    start();
+    saidOnceAndRuns({"could not start it", "X11"});
+    readsOwnWindowOverX11();
 }
 
 } // namespace
