@@ -51,7 +51,8 @@ void OnDesk::TearDown() {
     if (display_ != nullptr) {
         XCloseDisplay(display_);
     }
-    if (HasFailure()) {
+    // A suite whose desk could not open has no screen to save.
+    if (HasFailure() && hasDesk()) {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         std::string suite = test->test_suite_name();
         std::ranges::replace(suite, '/', '-');

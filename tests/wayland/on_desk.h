@@ -49,8 +49,9 @@ bool ShownWithNudges(desk::Desk& desk, TPoint near, const std::function<bool()>&
 
 class OnDesk : public testing::Test {
 protected:
-    // The suite's desk, once its setup has one.
+    // The suite's desk, once its setup has one; whether it has.
     virtual desk::Desk& desk() = 0;
+    virtual bool hasDesk() const = 0;
 
     void SetUp() override;
     void TearDown() override;
@@ -119,6 +120,7 @@ protected:
     }
 
     desk::Desk& desk() override { return *desk_; }
+    bool hasDesk() const override { return desk_ != nullptr; }
 
     void SetUp() override {
         ASSERT_EQ(unready_, "");
