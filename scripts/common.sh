@@ -27,7 +27,7 @@ if [ "$debian_release" = trixie ]; then
 fi
 # Running the tests and benchmarks; making and checking the packages.
 test_packages=(libgtest-dev libbenchmark-dev libxres-dev libxtst-dev xvfb openbox x11-utils xdotool
-    xclip clang-format dpkg-dev desktop-file-utils unzip man-db lintian appstream libxml2-utils)
+    xinput xclip clang-format dpkg-dev desktop-file-utils unzip man-db lintian appstream libxml2-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

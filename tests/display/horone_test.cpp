@@ -313,6 +313,25 @@ TEST_F(Program, RightControlHeldAddsAboutTenLinesASecond) {
     }
 }
 
+// A pointer device that comes and goes while the program runs, as when a seat gets its first
+// pointer or a second one is taken away: the program runs on and samples as before.
+TEST_F(Program, APointerDeviceComingAndGoingLeavesItRunning) {
+    showWindow(50, 50, 100, {18, 52, 86});
+    ASSERT_EQ(std::system("xinput create-master horone-test"), 0);
+    pause(500ms);
+    ASSERT_EQ(std::system("xinput remove-master 'horone-test pointer'"), 0);
+    pause(1s);
+    ASSERT_TRUE(program_->Running());
+    clickControl("Panel1");
+    pointAt(70, 71);
+    xsession::HoldKey(display_, "Control_L", 350ms);
+    std::vector<std::string> copied = xsession::Lines(copyList());
+    ASSERT_FALSE(copied.empty());
+    for (const std::string& line : copied) {
+        EXPECT_EQ(line, "X-70:Y-71 : #123456");
+    }
+}
+
 TEST_F(Program, AnArrowHeldForASecondMovesThePointerAboutTenPixels) {
     clickControl("Panel1");
     xsession::MoveTo(400, 600);

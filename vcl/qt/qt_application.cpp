@@ -108,6 +108,12 @@ void TApplication::Initialize() {
         if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
             qputenv("QT_XCB_NO_MITSHM", "1");
         }
+        // Qt 6.8 crashes when a pointer device comes or goes while it runs (a seat that gets
+        // its first pointer, a master device removed). Nothing here needs X input 2: the wheel,
+        // touch and tablets reach the window as core pointer events.
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_XI2")) {
+            qputenv("QT_XCB_NO_XI2", "1");
+        }
         // Qt would abort with many lines where no display can be opened, and paint nothing but
         // warnings, many a second, on a screen of palette colours.
         const vcl::XDisplayCheck display = vcl::CheckXDisplay();
