@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's two commands as a new user meets them: in a fresh Debian root made for this
 # run (debootstrap's minbase of Debian 12, or with --release trixie of Debian 13, from this
-# machine's own apt source), in a clean clone of a commit, with nothing else installed. There ./test must pass, and ./run, with no display, must save its
-# screenshot in time, stop at Ctrl+C (SIGINT to its process group, as a terminal sends it) and
-# leave no process behind. A green run on a machine where packages were installed by hand proves
+# machine's own apt source), in a clean clone of a commit, with nothing else installed. There
+# ./test must pass, and ./run, with no display, must save its screenshot in time, stop at Ctrl+C
+# (SIGINT to its process group, as a terminal sends it) and leave no process behind. A green run on a machine where packages were installed by hand proves
 # nothing about the install steps; this does.
 #   scripts/fresh-root.sh [--release bookworm|trixie] [COMMIT]
 #                                       as root; bookworm and HEAD when none is named
@@ -159,7 +159,7 @@ ensure_packages debootstrap
 # This machine's own sources of its release, as they stand: deb822 stanzas and one-line entries.
 # For another release, the same sources with the suites renamed (bookworm-updates becomes
 # trixie-updates, and so on).
-own_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+own_suite=$debian_release
 sources_dir=$(mktemp -d)
 trap 'rm -rf "$sources_dir"' EXIT
 shopt -s nullglob

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -365,22 +364,21 @@ namespace {
 
 // Runs the dialog's helper with these arguments; true where it did what was asked, and what it
 // said otherwise.
-bool dialogHelper(const std::string& arguments, std::string* said) {
-    std::string command = "/usr/bin/python3 " HORONE_PORTAL_DIALOG " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        *said = "the dialog's helper did not start";
-        return false;
+bool dialogHelper(const std::vector<std::string>& arguments, std::string* said) {
+    std::vector<std::string> command{"/usr/bin/python3", HORONE_PORTAL_DIALOG};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    // In the session's own runtime folder, where its accessibility bus is.
+    std::vector<std::string> environment;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        environment.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
     }
-    said->clear();
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        *said += buffer;
-    }
+    xsession::Program helper(command, environment);
+    const int status = helper.WaitForExit(std::chrono::minutes(1));
+    *said = helper.Stderr();
     while (!said->empty() && said->back() == '\n') {
         said->pop_back();
     }
-    return pclose(pipe) == 0;
+    return status == 0;
 }
 
 } // namespace
@@ -388,11 +386,11 @@ bool dialogHelper(const std::string& arguments, std::string* said) {
 bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
     // The dialog's controls are found as a screen reader finds them, by role and name: its
     // look changes between GNOME versions, its controls' names do not.
-    std::string arguments = how == Answer::Cancel             ? "cancel"
-                            : how == Answer::AllowWithPointer ? "share-with-pointer"
-                                                              : "share";
+    std::vector<std::string> arguments{how == Answer::Cancel             ? "cancel"
+                                       : how == Answer::AllowWithPointer ? "share-with-pointer"
+                                                                         : "share"};
     if (sharing == Sharing::EveryMonitor) {
-        arguments += " --every-monitor";
+        arguments.emplace_back("--every-monitor");
     }
     if (!dialogHelper(arguments, why)) {
         if (why->empty()) {
@@ -405,7 +403,7 @@ bool Desk::AnswerPortalDialog(Answer how, std::string* why, Sharing sharing) {
 
 bool Desk::PortalDialogShown() {
     std::string said;
-    return dialogHelper("shown", &said);
+    return dialogHelper({"shown"}, &said);
 }
 
 bool Desk::EndPortalSharing(PortalService which) {

@@ -128,14 +128,20 @@ std::vector<std::string> OnDesk::stderrLines() {
     return xsession::Lines(program_->Stderr());
 }
 
-namespace {
+std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
+    return saidAndRuns(words, 0);
+}
 
-// The first of the lines said, where it holds each of the words and the rest are at most
-// `further` lines that say the program reads again; "" otherwise.
-std::string firstOf(const std::vector<std::string>& said, const std::vector<std::string>& words,
-                    std::size_t further, const std::string& all) {
-    EXPECT_GE(said.size(), 1u) << all;
-    EXPECT_LE(said.size(), 1u + further) << all;
+std::string OnDesk::saidEndedAndRuns(const std::vector<std::string>& words) {
+    return saidAndRuns(words, 1);
+}
+
+std::string OnDesk::saidAndRuns(const std::vector<std::string>& words, std::size_t further) {
+    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
+    Pause(1s);
+    EXPECT_TRUE(program_->Running());
+    std::vector<std::string> said = stderrLines();
+    EXPECT_LE(said.size(), 1u + further) << program_->Stderr();
     if (said.empty() || said.size() > 1 + further) {
         return "";
     }
@@ -146,22 +152,6 @@ std::string firstOf(const std::vector<std::string>& said, const std::vector<std:
         EXPECT_NE(said[i].find("again"), std::string::npos) << said[i];
     }
     return said[0];
-}
-
-} // namespace
-
-std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
-    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
-    Pause(1s);
-    EXPECT_TRUE(program_->Running());
-    return firstOf(stderrLines(), words, 0, program_->Stderr());
-}
-
-std::string OnDesk::saidEndedAndRuns(const std::vector<std::string>& words) {
-    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
-    Pause(1s);
-    EXPECT_TRUE(program_->Running());
-    return firstOf(stderrLines(), words, 1, program_->Stderr());
 }
 
 std::optional<TPoint> OnDesk::arrowsFrom400x600(const std::vector<std::uint32_t>& keys,

@@ -75,6 +75,9 @@ protected:
     // The same for a sharing that ended for a reason that can pass, where a portal that keeps
     // grants may already have shared again: then a second line says so, and nothing more.
     std::string saidEndedAndRuns(const std::vector<std::string>& words);
+    // The first line said, holding each of the words, where at most `further` lines follow it,
+    // each saying that the program reads again; "" otherwise.
+    std::string saidAndRuns(const std::vector<std::string>& words, std::size_t further);
 
     // The arrows held with the pointer at (400, 600); where the desk finds the pointer after.
     std::optional<TPoint> arrowsFrom400x600(const std::vector<std::uint32_t>& keys,

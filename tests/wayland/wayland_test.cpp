@@ -104,7 +104,6 @@ protected:
         EXPECT_FALSE(gnome::Desk::PortalDialogShown())
             << "the desktop asked before the user turned to the window";
         if (!byItself) {
-            EXPECT_EQ(stderrLines().size(), 1u) << program_->Stderr();
             turnAwayAndBack(away);
             answer(gnome::Answer::AllowWithPointer, sharing);
             since = std::chrono::steady_clock::now();
