@@ -34,6 +34,9 @@ constexpr const char* remoteName = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* castName = "org.gnome.Mutter.ScreenCast";
 constexpr std::int32_t leftButton = 0x110; // BTN_LEFT
 constexpr std::uint32_t shiftKey = 0xFFE1; // XK_Shift_L
+// Mutter's cursor modes of a stream: the pointer left out of the picture, or sent beside it.
+constexpr std::uint32_t cursorHidden = 0;
+constexpr std::uint32_t cursorMetadata = 2;
 
 std::string objectPath(GVariant* reply) {
     const char* path = nullptr;
@@ -105,6 +108,37 @@ struct Desk::Session {
 };
 
 std::unique_ptr<Desk> Desk::Open(std::string* error) {
+    std::size_t monitors = 0;
+    std::vector<std::size_t> unframed;
+    std::unique_ptr<Desk> desk = open(cursorMetadata, error, &monitors, &unframed);
+    if (desk != nullptr || unframed.empty() || unframed.size() == monitors) {
+        return desk;
+    }
+    // Mutter 48 with several monitors: a monitor's stream that carries the pointer beside the
+    // picture records a pointer-only buffer as each frame of the screen begins, and then skips
+    // the picture of that frame as too soon after it, so that some monitors' streams send no
+    // picture at all. Streams without the pointer are not hit: the desk reads through those, and
+    // says why the program, whose streams carry the pointer, reads no picture there.
+    std::string which;
+    for (std::size_t monitor : unframed) {
+        which += (which.empty() ? "" : ", ") + std::to_string(monitor + 1);
+    }
+    std::string starved = "mutter sends no picture of monitor " + which + " of " +
+                          std::to_string(monitors) +
+                          " in a stream that carries the pointer beside the picture";
+    desk = open(cursorHidden, error, &monitors, &unframed);
+    if (desk != nullptr) {
+        desk->starved_ = starved;
+    }
+    return desk;
+}
+
+const std::string& Desk::Starved() const {
+    return starved_;
+}
+
+std::unique_ptr<Desk> Desk::open(std::uint32_t cursorMode, std::string* error,
+                                 std::size_t* monitors, std::vector<std::size_t>* unframed) {
     std::unique_ptr<Desk> desk(new Desk);
     desk->session_ = std::make_unique<Session>();
     Session& s = *desk->session_;
@@ -150,7 +184,7 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
     // One stream per monitor, the primary one first: mutter lists it first.
     for (const std::string& connector : connectors) {
         g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&properties, "{sv}", "cursor-mode", g_variant_new_uint32(2));
+        g_variant_builder_add(&properties, "{sv}", "cursor-mode", g_variant_new_uint32(cursorMode));
         reply = bus::Call(s.bus, castName, cast.c_str(), "org.gnome.Mutter.ScreenCast.Session",
                           "RecordMonitor",
                           g_variant_new("(sa{sv})", connector.c_str(), &properties), error);
@@ -240,7 +274,13 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
         }
         return all;
     };
+    *monitors = s.monitors.size();
     if (!xsession::WaitFor(framed, std::chrono::seconds(10))) {
+        for (std::size_t i = 0; i < s.monitors.size(); ++i) {
+            if (s.capture->Pixel(s.monitors[i].x, s.monitors[i].y) == screen::ClrInvalid) {
+                unframed->push_back(i);
+            }
+        }
         *error = "mutter's stream sent no frame";
         return nullptr;
     }

@@ -30,6 +30,11 @@ public:
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
+    // Why the program can't read every monitor here, where the desktop sends no picture of
+    // some in a stream that carries the pointer, as the program's do; empty elsewhere. The desk
+    // then reads the pixels through streams without the pointer, and knows no pointer.
+    const std::string& Starved() const;
+
     // The pointer and the pixels anywhere on the desktop's monitors.
     std::optional<TPoint> Pointer() const override;
     TColor Pixel(int x, int y) const override;
@@ -98,8 +103,13 @@ public:
 
 private:
     Desk() = default;
+    // Opens the session with its streams in a cursor mode of mutter's; where some monitor's
+    // stream sent no picture, nullptr with the monitors counted and those listed.
+    static std::unique_ptr<Desk> open(std::uint32_t cursorMode, std::string* error,
+                                      std::size_t* monitors, std::vector<std::size_t>* unframed);
     void moveInStream(std::size_t monitor, double x, double y);
     std::unique_ptr<Session> session_;
+    std::string starved_;
 };
 
 } // namespace gnome

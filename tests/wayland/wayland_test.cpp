@@ -437,6 +437,13 @@ protected:
     }
 
     void SetUp() override {
+        setUpMonitors();
+        if (!IsSkipped() && !HasFatalFailure() && !desk_->Starved().empty()) {
+            GTEST_SKIP() << desk_->Starved();
+        }
+    }
+
+    void setUpMonitors() {
         Wayland::SetUp();
         if (HasFatalFailure()) {
             return;
@@ -624,6 +631,54 @@ TEST_F(WaylandMonitors, WithOneSharedTheOtherIsNeverShownAndIsSaidOnce) {
     std::vector<std::string> said = stderrLines();
     ASSERT_EQ(said.size(), 1u) << program_->Stderr();
     EXPECT_NE(said[0].find("not shared"), std::string::npos) << said[0];
+    EXPECT_TRUE(program_->Running());
+}
+
+// Where the desktop sends no picture of some monitor in a stream that carries the pointer (the
+// desk finds that so on mutter 48 with two monitors), the program can't read that monitor. What
+// it shows must still be true: at each place, that place with its colour or with none (-1),
+// never a colour from elsewhere; and what it says, the one line of why.
+class WaylandMonitorsWithoutPictures : public WaylandMonitors {
+protected:
+    void SetUp() override {
+        setUpMonitors();
+        if (!IsSkipped() && !HasFatalFailure() && desk_->Starved().empty()) {
+            GTEST_SKIP() << "mutter sends every monitor's picture here";
+        }
+    }
+};
+
+TEST_F(WaylandMonitorsWithoutPictures, EachPlaceShowsItsColourOrNoneAndWhyIsSaidOnce) {
+    start();
+    answer(gnome::Answer::AllowWithPointer, gnome::Sharing::EveryMonitor);
+    clickControl(BgrForm);
+    // Sharing runs once the program places the pointer from the streams on either monitor.
+    for (TPoint at : {onSecond[1], onFirst[1]}) {
+        ASSERT_TRUE(xsession::WaitFor(
+            [&] {
+                std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
+                return !captured.empty() && captured.back().starts_with(Place(at.X, at.Y));
+            },
+            15s))
+            << at.X << "," << at.Y << ": " << program_->Stderr();
+    }
+    const std::string none = ColorBgrText(screen::ClrInvalid);
+    for (std::size_t i = 0; i < std::size(onSecond); ++i) {
+        for (TPoint at : {onSecond[i], onFirst[i % std::size(onFirst)]}) {
+            std::vector<std::string> captured = captureAt(at.X, at.Y, 350ms);
+            ASSERT_FALSE(captured.empty()) << at.X << "," << at.Y;
+            for (const std::string& line : captured) {
+                if (line != Place(at.X, at.Y) + none) {
+                    EXPECT_EQ(line, placeAndColour(at.X, at.Y));
+                }
+            }
+        }
+    }
+    std::vector<std::string> said = stderrLines();
+    EXPECT_LE(said.size(), 1u) << program_->Stderr();
+    for (const std::string& line : said) {
+        EXPECT_NE(line.find("no picture"), std::string::npos) << line;
+    }
     EXPECT_TRUE(program_->Running());
 }
 
