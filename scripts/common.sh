@@ -198,7 +198,10 @@ start_desktop_base() {
     export GIO_USE_VFS=local
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$desktop_runtime/bus"
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
-    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
+    # What the services it starts (the portal and its backends) write goes to a log of the
+    # session's, which the Wayland tests show where one fails.
+    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" \
+        >"$desktop_runtime/bus.log" 2>&1 &
     desktop_pids+=($!)
     wait_for_file "$desktop_runtime/bus" || return 1
     pipewire >"$desktop_runtime/pipewire.log" 2>&1 &

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <thread>
 
 namespace ondesk {
@@ -39,7 +41,20 @@ std::string Place(int x, int y) {
     return "X-" + std::to_string(x) + ":Y-" + std::to_string(y) + " : ";
 }
 
+namespace {
+
+// What the desktop's services (the portal and its backends, which the session's bus starts)
+// write, where the test scripts keep it.
+std::string servicesLog() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr ? std::string(runtime) + "/bus.log" : std::string();
+}
+
+} // namespace
+
 void OnDesk::SetUp() {
+    std::ifstream log(servicesLog(), std::ios::ate);
+    servicesLogFrom_ = log ? static_cast<std::streamoff>(log.tellg()) : 0;
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr) << "no XWayland display";
     // Away from where the program's window and any dialog open.
@@ -57,6 +72,15 @@ void OnDesk::TearDown() {
         std::string suite = test->test_suite_name();
         std::ranges::replace(suite, '/', '-');
         desk().Save(suite + "-" + test->name() + ".png");
+    }
+    // Why a desktop service failed the program is in its own words there.
+    if (HasFailure()) {
+        std::ifstream log(servicesLog());
+        log.seekg(servicesLogFrom_);
+        std::string line;
+        while (std::getline(log, line)) {
+            std::cout << "desktop service: " << line << '\n';
+        }
     }
 }
 

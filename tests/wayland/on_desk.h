@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ios>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,8 @@ protected:
     void locateWindow();
 
     Display* display_ = nullptr;
+    // Where the desktop services' log stood when the test began.
+    std::streamoff servicesLogFrom_ = 0;
     std::unique_ptr<xsession::Program> program_;
     Window window_ = 0;
     int left_ = 0;
