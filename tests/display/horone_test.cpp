@@ -870,10 +870,12 @@ TEST_F(OwnServer, AScreenOfPaletteColoursIsRefusedInOneLine) {
 // where it is.
 TEST_F(OwnServer, ThePointerOnAnotherScreenIsLeftAlone) {
     ASSERT_NO_FATAL_FAILURE(startOn({"800x600x24", "800x600x24"}));
-    showWindow(50, 50, 100, {18, 52, 86});
+    const Rgb colour{18, 52, 86};
+    showWindow(50, 50, 100, colour);
     clickControl("Panel1");
     xsession::MoveTo(60, 60);
-    pause(200ms);
+    // Read there before the pointer leaves for the other screen, however busy the machine.
+    ASSERT_TRUE(xsession::WaitFor([&] { return swatch() == colour; }, 2s));
     xsession::MoveToScreen(1, 300, 300);
     pause(200ms);
     xsession::HoldKey(display_, "Control_L", 250ms);
