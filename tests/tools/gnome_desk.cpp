@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -82,6 +83,21 @@ std::vector<std::string> monitorConnectors(GDBusConnection* bus, std::string* er
     return connectors;
 }
 
+// The major version of the mutter installed, from its own word; 0 where it gives none.
+int mutterVersion() {
+    gchar* said = nullptr;
+    gint status = 0;
+    if (!g_spawn_command_line_sync("mutter --version", &said, nullptr, &status, nullptr)) {
+        return 0;
+    }
+    int major = 0;
+    if (said != nullptr && std::sscanf(said, "mutter %d.", &major) != 1) {
+        major = 0;
+    }
+    g_free(said);
+    return major;
+}
+
 void onStreamAdded(GDBusConnection*, const char*, const char*, const char*, const char*,
                    GVariant* parameters, gpointer data) {
     g_variant_get(parameters, "(u)", static_cast<guint32*>(data));
@@ -111,21 +127,28 @@ std::unique_ptr<Desk> Desk::Open(std::string* error) {
     std::size_t monitors = 0;
     std::vector<std::size_t> unframed;
     std::unique_ptr<Desk> desk = open(cursorMetadata, error, &monitors, &unframed);
-    if (desk != nullptr || unframed.empty() || unframed.size() == monitors) {
-        return desk;
-    }
     // Mutter 48 with several monitors: a monitor's stream that carries the pointer beside the
     // picture records a pointer-only buffer as each frame of the screen begins, and then skips
-    // the picture of that frame as too soon after it, so that some monitors' streams send no
-    // picture at all. Streams without the pointer are not hit: the desk reads through those, and
-    // says why the program, whose streams carry the pointer, reads no picture there.
-    std::string which;
-    for (std::size_t monitor : unframed) {
-        which += (which.empty() ? "" : ", ") + std::to_string(monitor + 1);
+    // the picture of that frame as too soon after it, so that such streams send their monitors'
+    // pictures only now and then, or not at all, and which of them does varies from run to run.
+    // Streams without the pointer are not hit: the desk reads through those, and says why the
+    // program, whose streams carry the pointer, can't be held to read every monitor there.
+    std::string starved;
+    if (desk == nullptr && !unframed.empty() && unframed.size() < monitors) {
+        std::string which;
+        for (std::size_t monitor : unframed) {
+            which += (which.empty() ? "" : ", ") + std::to_string(monitor + 1);
+        }
+        starved = "mutter sends no picture of monitor " + which + " of " +
+                  std::to_string(monitors) +
+                  " in a stream that carries the pointer beside the picture";
+    } else if (desk != nullptr && monitors > 1 && mutterVersion() == 48) {
+        starved = "mutter 48 sends the pictures of several monitors only now and then, if at all, "
+                  "in streams that carry the pointer beside the picture";
+    } else {
+        return desk;
     }
-    std::string starved = "mutter sends no picture of monitor " + which + " of " +
-                          std::to_string(monitors) +
-                          " in a stream that carries the pointer beside the picture";
+    desk.reset();
     desk = open(cursorHidden, error, &monitors, &unframed);
     if (desk != nullptr) {
         desk->starved_ = starved;

@@ -30,9 +30,10 @@ public:
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
-    // Why the program can't read every monitor here, where the desktop sends no picture of
-    // some in a stream that carries the pointer, as the program's do; empty elsewhere. The desk
-    // then reads the pixels through streams without the pointer, and knows no pointer.
+    // Why the program can't be held to read every monitor here, where the desktop sends some
+    // monitors' pictures only now and then, or never, in streams that carry the pointer, as the
+    // program's do; empty elsewhere. The desk then reads the pixels through streams without
+    // the pointer, and knows no pointer.
     const std::string& Starved() const;
 
     // The pointer and the pixels anywhere on the desktop's monitors.
