@@ -179,6 +179,11 @@ protected:
     // swatch shows the pixel there (a busy machine, or Wine, can take a few ticks to see the
     // pointer move).
     void pointAt(int x, int y) {
+        // The window first shows the colour where the pointer is now, so that the colour of the
+        // new place, shown there before, is not taken for the program having read it.
+        const Point from = xsession::PointerPosition(display_);
+        const Rgb before = xsession::ScreenPixel(display_, from.x, from.y);
+        xsession::WaitFor([&] { return swatch() == before; }, 2s);
         xsession::MoveTo(x, y);
         const Rgb under = xsession::ScreenPixel(display_, x, y);
         EXPECT_TRUE(xsession::WaitFor([&] { return swatch() == under; }, 2s)) << x << "," << y;
