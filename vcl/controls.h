@@ -17,10 +17,12 @@ public:
 
 class TControl : public TComponent {
 public:
-    // Paints what changed in the control now, not at the next idle paint; inside a handler that
-    // the form runs, the backend may paint it with the handler's other repaints as the handler
-    // returns, before the window takes its next event. A control that shows what it holds
-    // paints nothing.
+    // When a control paints: a setter that changes what a control shows marks the change for
+    // painting, and the window paints it at its next idle paint, after the events that wait.
+    // Repaint paints it now instead: at once, or, inside a handler that the form runs (a timer's
+    // tick, a button's click), as the handler returns, together with the handler's other
+    // repaints and before the window takes its next event. A label, edit or panel that shows
+    // what it holds paints nothing then; the other controls paint whole.
     virtual void Repaint() = 0;
 };
 

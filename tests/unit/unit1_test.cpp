@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,43 @@ TEST_F(Window, ATickPaintsOnlyWhatChangedAndThatOnce) {
                                                                                 {"Edit4", 1},
                                                                                 {"Edit5", 1},
                                                                                 {"Edit6", 1}}));
+}
+
+// A handler that sets a control and does not repaint it still has the window show the new
+// value, once the window paints at its leisure; and what it shows is the whole control as it
+// paints afresh, through values that share some glyphs and not others.
+TEST_F(Window, AControlSetWithoutRepaintShowsItsValueAtTheNextIdlePaint) {
+    stopTimers();
+    form->Show();
+    user::Idle();
+    const struct {
+        const char* name;
+        std::function<void(TForm1&, int)> set;
+    } controls[] = {
+        {"Label2",
+         [](TForm1& f, int i) {
+             f.Label2->SetCaption(i == 0 ? "-1288" : "-1287");
+         }},
+        {"Edit5",
+         [](TForm1& f, int i) {
+             f.Edit5->SetText(i == 0 ? "$3264C8" : "$3265C8");
+         }},
+        {"Panel1",
+         [](TForm1& f, int i) {
+             f.Panel1->SetColor(i == 0 ? RgbColor(200, 100, 50) : RgbColor(255, 0, 0));
+         }},
+    };
+    for (const auto& control : controls) {
+        for (int value : {0, 1}) {
+            const std::vector<TColor> before = user::Shown(control.name);
+            control.set(*form, value);
+            user::Idle();
+            const std::vector<TColor> shown = user::Shown(control.name);
+            EXPECT_NE(shown, before) << control.name << " still shows what it showed";
+            user::RepaintWhole(control.name);
+            EXPECT_EQ(shown, user::Shown(control.name)) << control.name << " is shown in part";
+        }
+    }
 }
 
 TEST_F(Window, TabVisitsTheTabStopsInOrderFromTheSwatch) {

@@ -73,6 +73,13 @@ inline bool IsInk(TColor pixel, TColor background) {
     }
     return distance > 96;
 }
+// Lets the window's loop run until it has nothing left to do, as it does between ticks: what
+// waits to be painted is painted.
+void Idle();
+// What the window shows of a control's place now, pixel by pixel, row by row.
+std::vector<TColor> Shown(const char* name);
+// Paints the whole control again now, as an exposure of it would.
+void RepaintWhole(const char* name);
 // Runs one tick of the named timer as the timer itself runs it, and tells how often each control
 // was painted by the time the tick was over, before the window took any other event, by name;
 // controls that were not painted are left out.

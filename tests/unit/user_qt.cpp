@@ -3,11 +3,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,6 +54,36 @@ protected:
 } // namespace
 
 namespace user {
+
+void Idle() {
+    // Qt asks the platform for the window's paint, which may answer after a few milliseconds.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+std::vector<TColor> Shown(const char* name) {
+    auto* control = find<QWidget>(name);
+    QWidget* window = control->window();
+    // What the window holds, as the offscreen screen keeps it.
+    const QImage held = window->screen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .copy(QRect(control->mapTo(window, QPoint(0, 0)), control->size()));
+    std::vector<TColor> pixels;
+    for (int y = 0; y < held.height(); ++y) {
+        for (int x = 0; x < held.width(); ++x) {
+            pixels.push_back(colourOf(held.pixel(x, y)));
+        }
+    }
+    return pixels;
+}
+
+void RepaintWhole(const char* name) {
+    find<QWidget>(name)->repaint();
+}
 
 std::map<std::string, int> PaintsInTick(const char* timer) {
     QCoreApplication::processEvents();

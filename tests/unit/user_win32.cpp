@@ -161,6 +161,37 @@ HWND ControlWindow(const char* name) {
     return find(name);
 }
 
+void Idle() {
+    // The system makes a window's paint a message once nothing else waits.
+    takeWaitingMessages();
+}
+
+std::vector<TColor> Shown(const char* name) {
+    HWND control = find(name);
+    RECT area;
+    GetClientRect(control, &area);
+    HDC window = GetDC(control);
+    HDC memory = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, area.right, area.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, area.right, area.bottom, window, 0, 0, SRCCOPY);
+    std::vector<TColor> pixels;
+    for (int y = 0; y < area.bottom; ++y) {
+        for (int x = 0; x < area.right; ++x) {
+            pixels.push_back(static_cast<TColor>(GetPixel(memory, x, y)));
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, window);
+    return pixels;
+}
+
+void RepaintWhole(const char* name) {
+    RedrawWindow(find(name), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
 std::map<std::string, int> PaintsInTick(const char* timer) {
     takeWaitingMessages();
     std::map<std::string, int> counts;

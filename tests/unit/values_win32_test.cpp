@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 
 #include "fake/fake_screen.h"
+#include "user.h"
 #include "user_win32.h"
 #include "vcl/win32/wide.h"
 #include "window_fixture.h"
@@ -41,29 +42,12 @@ std::wstring askedText(HWND edit) {
 }
 
 // What a control shows of its client area once it has painted everything it was waiting to.
-std::vector<COLORREF> shown(HWND control) {
-    RedrawWindow(control, nullptr, nullptr, RDW_UPDATENOW);
-    RECT area;
-    GetClientRect(control, &area);
-    HDC window = GetDC(control);
-    HDC memory = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, area.right, area.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, area.right, area.bottom, window, 0, 0, SRCCOPY);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < area.bottom; ++y) {
-        for (int x = 0; x < area.right; ++x) {
-            pixels.push_back(GetPixel(memory, x, y));
-        }
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(control, window);
-    return pixels;
+std::vector<TColor> shown(const char* name) {
+    RedrawWindow(user::ControlWindow(name), nullptr, nullptr, RDW_UPDATENOW);
+    return user::Shown(name);
 }
 
-int differing(const std::vector<COLORREF>& drawn, const std::vector<COLORREF>& expected) {
+int differing(const std::vector<TColor>& drawn, const std::vector<TColor>& expected) {
     if (drawn.size() != expected.size()) {
         return -1;
     }
@@ -94,16 +78,16 @@ TEST_F(Values, ValuesDrawAsTheEditDrawsThem) {
             SCOPED_TRACE(name);
             HWND edit = user::ControlWindow(name);
             const std::wstring before = ownText(edit);
-            const std::vector<COLORREF> drawn = shown(edit);
+            const std::vector<TColor> drawn = shown(name);
             // Exposed, the edit draws it again as the tick did.
             InvalidateRect(edit, nullptr, TRUE);
-            EXPECT_EQ(differing(shown(edit), drawn), 0) << "exposed";
+            EXPECT_EQ(differing(shown(name), drawn), 0) << "exposed";
             // Asked as a screen reader asks, the edit takes the value, and the control draws it.
             const std::wstring value = askedText(edit);
             EXPECT_NE(before, value) << "the control drew the value itself";
             EXPECT_EQ(ownText(edit), value);
             InvalidateRect(edit, nullptr, TRUE);
-            EXPECT_EQ(differing(drawn, shown(edit)), 0);
+            EXPECT_EQ(differing(drawn, shown(name)), 0);
         }
     }
 }

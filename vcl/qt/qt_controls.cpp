@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -75,111 +74,25 @@ void setTabStop(QWidget* widget, bool tabStop) {
     widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-// Whether a control still has a change of its content to show: set by the control when its
-// content changes, cleared whenever its widget paints (for any reason: Qt 6's repaint() paints
-// every widget already marked for an update, and an exposure paints it too). A Repaint of a
-// control that shows what it holds paints nothing.
-// What changes may be a part of the widget only (area, where it is not empty), which is all
-// that it repaints then.
-class PendingPaint : public QObject {
+// A panel filled with its colour, within its bevel.
+class PanelWidget final : public Changing<QWidget> {
 public:
-    explicit PendingPaint(QWidget* widget, std::function<QRect()> area = {})
-        : QObject(widget), widget_(widget), area_(std::move(area)) {
-        widget->installEventFilter(this);
-    }
-    void changed() { pending_ = true; }
-    void repaint();
-    void paintNow() {
-        if (pending_) {
-            widget_->repaint(area());
-        }
-    }
-    QRect area() const {
-        const QRect part = area_ ? area_() : QRect();
-        return part.isEmpty() ? widget_->rect() : part;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            pending_ = false;
-        }
-        return false;
-    }
-
-private:
-    QWidget* widget_;
-    std::function<QRect()> area_;
-    bool pending_ = true;
-};
-
-// The repaints asked for while a handler runs, painted when it returns, before the next event:
-// all in one pass over the window and one send of its pixels to the server, instead of one of
-// each for every control.
-class RepaintBatch {
-public:
-    // Runs the handler in a batch of its own.
-    static std::function<void()> Around(std::function<void()> handler) {
-        if (!handler) {
-            return handler;
-        }
-        return [handler = std::move(handler)] {
-            RepaintBatch batch;
-            handler();
-        };
-    }
-    // Whether a repaint waits for the handler's end, and then keeps it.
-    static bool Takes(PendingPaint* paint, QWidget* widget) {
-        if (open_ == nullptr) {
-            return false;
-        }
-        widget->update(paint->area());
-        open_->paints_.emplace_back(paint);
-        return true;
-    }
-
-    RepaintBatch() : outer_(open_) { open_ = this; }
-    ~RepaintBatch() {
-        open_ = outer_;
-        // Qt paints every widget marked for an update in the first one's repaint; the others
-        // are painted by then, and skip.
-        for (const QPointer<PendingPaint>& paint : paints_) {
-            if (paint) {
-                paint->paintNow();
-            }
-        }
-    }
-    RepaintBatch(const RepaintBatch&) = delete;
-    RepaintBatch& operator=(const RepaintBatch&) = delete;
-
-private:
-    static inline RepaintBatch* open_ = nullptr;
-    RepaintBatch* outer_;
-    std::vector<QPointer<PendingPaint>> paints_;
-};
-
-void PendingPaint::repaint() {
-    if (pending_ && !RepaintBatch::Takes(this, widget_)) {
-        widget_->repaint(area());
-    }
-}
-
-class PanelWidget : public QWidget {
-public:
-    PanelWidget(QWidget* parent, vcl::BevelCut bevel) : QWidget(parent), bevel_(bevel) {
+    PanelWidget(QWidget* parent, vcl::BevelCut bevel, TColor colour)
+        : Changing(parent), bevel_(bevel), colour_(colour) {
         // It fills all of itself, so nothing below needs painting first.
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void setColour(const QColor& colour) { colour_ = colour; }
-    // Within the bevel: all that a new colour repaints.
-    QRect face() const {
-        return bevel_ == vcl::BevelCut::None ? QRect() : rect().adjusted(1, 1, -1, -1);
+    TColor colour() const { return colour_; }
+    void setColour(TColor colour) {
+        colour_ = colour;
+        changed(face());
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        painted();
         QPainter painter(this);
-        painter.fillRect(event->rect(), colour_);
+        painter.fillRect(event->rect(), qColour(colour_));
         if (face().contains(event->rect())) {
             return;
         }
@@ -191,8 +104,13 @@ protected:
     }
 
 private:
+    // Within the bevel: all that a new colour repaints.
+    QRect face() const {
+        return bevel_ == vcl::BevelCut::None ? rect() : rect().adjusted(1, 1, -1, -1);
+    }
+
     vcl::BevelCut bevel_;
-    QColor colour_;
+    TColor colour_;
 };
 
 // A face condensed just enough that what it draws, natural pixels wide as it is, fits width:
@@ -208,92 +126,72 @@ QFont condensed(QFont font, int natural, int width,
     return font;
 }
 
-// A label whose caption the program sets draws it from its face's value glyphs where they
-// set it, as QLabel would draw it: from the top left of its contents, below the face's leading.
-// Such a caption is not given to QLabel, which would lay it out and mark the whole label for
-// painting; only the glyphs that changed are painted again.
-class CaptionWidget final : public QLabel {
+// A QLabel that draws the captions the program sets from its face's value glyphs, where they
+// set them, as QLabel would draw them: from the top left of its contents, below the face's
+// leading. Such a caption is not given to QLabel, which would lay it out and mark the whole
+// label for painting: QLabel's own text lags it then, and only the glyphs that changed are
+// painted again. caption() is the label's text.
+class GlyphLabel final : public Changing<QLabel> {
 public:
-    using QLabel::QLabel;
-    // Only the captions that the program sets: the labels that never change keep QLabel's own
-    // drawing, and no glyphs are made for their faces.
+    using Changing::Changing;
+    const QString& caption() const { return caption_.text(); }
     void setCaption(const QString& caption) {
-        // Not before the label first shows: making the glyphs would hold the window's start up.
-        if (shown_ && values_ == nullptr && !QAccessible::isActive()) {
-            values_ = &ValueGlyphs::Of(font());
+        // Only the labels that the program sets take glyphs, and not before the label first
+        // shows: making them would hold the window's start up. A screen reader reads QLabel's
+        // text.
+        if (shown_ && !caption_.hasGlyphs() && !QAccessible::isActive()) {
+            caption_.setGlyphs(ValueGlyphs::Of(font()));
         }
-        if (!shown_ || QAccessible::isActive() || !lay(caption)) {
-            drawn_.reset();
+        const std::optional<QRect> glyphs = caption_.set(caption);
+        if (!caption_.line() || QAccessible::isActive()) {
             setText(caption);
+            changed(rect());
             return;
         }
-        const std::optional<QRect> changed =
-            drawn_ ? values_->Changed(*drawn_, caption) : std::nullopt;
-        changed_ = changed ? changed_ | changed->translated(origin().toPoint()) : rect();
-        drawn_ = caption;
+        changed(glyphs ? glyphs->translated(origin().toPoint()) : rect());
     }
-    QString caption() const { return drawn_.value_or(text()); }
     // The width that the caption asks for.
     int captionWidth() const {
-        if (const std::optional<ValueGlyphs::Line> line = laid()) {
-            return static_cast<int>(std::ceil(line->width));
+        if (caption_.line()) {
+            return static_cast<int>(std::ceil(caption_.line()->width));
         }
         return sizeHint().width();
     }
-    // What the captions set since the last paint changed.
-    QRect changed() const { return changed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        changed_ = {};
+        painted();
         shown_ = true;
-        const std::optional<ValueGlyphs::Line> line = laid();
-        if (!line) {
+        if (!caption_.line()) {
             QLabel::paintEvent(event);
             return;
         }
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
-        painter.drawGlyphRun(origin(), line->run);
+        painter.drawGlyphRun(origin(), caption_.line()->run);
     }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange && values_ != nullptr) {
-            values_ = &ValueGlyphs::Of(font());
-            last_.reset();
+        if (event->type() == QEvent::FontChange && caption_.hasGlyphs()) {
+            caption_.setGlyphs(ValueGlyphs::Of(font()));
+            changed(rect());
         }
         QLabel::changeEvent(event);
     }
 
 private:
-    std::optional<ValueGlyphs::Line> laid() const { return lay(caption()); }
-    // caption's glyphs; the last caption's are kept, for its width and its paint, which ask
-    // again.
-    std::optional<ValueGlyphs::Line> lay(const QString& caption) const {
-        if (values_ == nullptr) {
-            return std::nullopt;
-        }
-        if (!last_ || last_->first != caption) {
-            last_.emplace(caption, values_->Lay(caption));
-        }
-        return last_->second;
-    }
     QPointF origin() const {
         return QPointF(contentsRect().topLeft()) +
                QPointF(0, std::ceil(QFontMetricsF(font()).leading()));
     }
 
-    const ValueGlyphs* values_ = nullptr;
-    // The caption, where the glyphs draw it.
-    std::optional<QString> drawn_;
-    QRect changed_;
+    GlyphText caption_;
     bool shown_ = false;
-    mutable std::optional<std::pair<QString, std::optional<ValueGlyphs::Line>>> last_;
 };
 
 class QtLabel final : public TLabel {
 public:
-    QtLabel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new CaptionWidget(parent)), caption_(design.text), autoSize_(design.autoSize) {
+    QtLabel(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
+        : form_(form), widget_(new GlyphLabel(form)), autoSize_(design.autoSize) {
         place(widget_, design, scale);
         setFontOf(widget_, design, scale, QPalette::WindowText);
         widget_->setTextFormat(Qt::PlainText);
@@ -301,20 +199,19 @@ public:
         // A label fills itself with its parent's colour, so a repaint need not paint the form
         // beneath it first (an opaque paint event would skip the fill).
         widget_->setAutoFillBackground(true);
+        widget_->setCaption(qText(design.text));
         condenseToFit(scale(design.width));
         fit();
     }
-    std::string Caption() const override { return caption_; }
+    std::string Caption() const override { return widget_->caption().toStdString(); }
     void SetCaption(const std::string& caption) override {
-        if (caption == caption_) {
+        if (QAnyStringView::equal(widget_->caption(), QUtf8StringView(caption))) {
             return;
         }
-        caption_ = caption;
-        widget_->setCaption(qText(caption_));
+        widget_->setCaption(qText(caption));
         fit();
-        pending_->changed();
     }
-    void Repaint() override { pending_->repaint(); }
+    void Repaint() override { form_->repaintChanged(*widget_); }
     QWidget* widget() const { return widget_; }
 
 private:
@@ -322,7 +219,6 @@ private:
     // stand-in makes wider than its place is drawn condensed just enough to fit; the captions
     // set later keep that face.
     void condenseToFit(int width) {
-        widget_->setText(qText(caption_));
         // The width the label asks for is the caption's, with what the style adds.
         const int natural = widget_->sizeHint().width();
         if (natural <= width) {
@@ -342,62 +238,58 @@ private:
         }
     }
 
-    CaptionWidget* widget_;
-    PendingPaint* pending_ =
-        new PendingPaint(widget_, [widget = widget_] { return widget->changed(); });
-    // Only the program sets a label's caption, so a copy answers Caption without Qt.
-    std::string caption_;
+    FormWidget* form_;
+    GlyphLabel* widget_;
     bool autoSize_;
 };
 
-// An edit whose value the program sets draws it, while it has neither the focus nor a
-// selection and the value fits, from its face's value glyphs where they set it, as QLineEdit
-// would draw it: on a line as high as the face or the text's ink, centred, two pixels in from
-// the left. Such a value waits to become QLineEdit's text until anything but a paint reaches
-// the edit (a click, a key, the focus), since QLineEdit lays out every text it is given at once
-// and marks itself whole for painting; only the glyphs that changed are painted again.
-class ValueWidget final : public QLineEdit {
+// A QLineEdit that draws the values the program sets from its face's value glyphs, while it has
+// neither the focus nor a selection and the value fits, as QLineEdit would draw it: on a line
+// as high as the face or the text's ink, centred, two pixels in from the left. Such a value is
+// given to QLineEdit only when anything but a paint reaches the edit (a click, a key, the
+// focus), since QLineEdit lays out every text it is given at once and marks itself whole for
+// painting: QLineEdit's own text lags it until then, and only the glyphs that changed are
+// painted again. value() is the edit's text.
+class GlyphEdit final : public Changing<QLineEdit> {
 public:
-    using QLineEdit::QLineEdit;
+    explicit GlyphEdit(QWidget* parent) : Changing(parent) {
+        // What the user types, where the edit takes it, is the value too.
+        connect(this, &QLineEdit::textEdited, this,
+                [this](const QString& text) { value_.set(text); });
+    }
+    const QString& value() const { return value_.text(); }
     void setValue(const QString& value) {
         // Not before the edit first shows: making the glyphs would hold the window's start up.
-        if (shown_ && values_ == nullptr) {
-            values_ = &ValueGlyphs::Of(font());
-            last_.reset();
+        if (shown_ && !value_.hasGlyphs()) {
+            value_.setGlyphs(ValueGlyphs::Of(font()));
         }
-        const QString before = this->value();
-        const std::optional<Drawn> was = drawn(before);
-        const std::optional<Drawn> now = drawn(value);
+        const std::optional<QPoint> was = topLeft();
+        const std::optional<QRect> glyphs = value_.set(value);
+        const std::optional<QPoint> now = topLeft();
         if (!now || hasFocus() || hasSelectedText() || QAccessible::isActive()) {
-            waiting_.reset();
+            behind_ = false;
             setText(value);
+            changed(rect());
             return;
         }
+        behind_ = true;
         // Only the glyphs that changed, where the old value was drawn from the same place.
-        const std::optional<QRect> changed =
-            was && was->topLeft == now->topLeft ? values_->Changed(before, value) : std::nullopt;
-        changed_ = changed ? changed_ | changed->translated(now->topLeft) : rect();
-        waiting_ = value;
+        changed(glyphs && was == now ? glyphs->translated(*now) : rect());
     }
-    QString value() const { return waiting_.value_or(text()); }
-    // What the values set since the last paint changed.
-    QRect changed() const { return changed_; }
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() != QEvent::Paint) {
-            take();
+        if (behind_ && event->type() != QEvent::Paint) {
+            behind_ = false;
+            setText(value_.text());
         }
         return QLineEdit::event(event);
     }
     void paintEvent(QPaintEvent* event) override {
-        changed_ = {};
+        painted();
         shown_ = true;
-        std::optional<Drawn> value;
-        if (!hasFocus() && !hasSelectedText()) {
-            value = drawn(this->value());
-        }
-        if (!value) {
+        const std::optional<QPoint> at = hasFocus() || hasSelectedText() ? std::nullopt : topLeft();
+        if (!at) {
             QLineEdit::paintEvent(event);
             return;
         }
@@ -406,73 +298,57 @@ protected:
         initStyleOption(&panel);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawGlyphRun(value->topLeft, value->line.run);
+        painter.drawGlyphRun(*at, value_.line()->run);
     }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange && values_ != nullptr) {
-            values_ = &ValueGlyphs::Of(font());
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            if (event->type() == QEvent::FontChange && value_.hasGlyphs()) {
+                value_.setGlyphs(ValueGlyphs::Of(font()));
+            }
+            measureRoom();
         }
-        last_.reset();
         QLineEdit::changeEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override {
-        last_.reset();
+        measureRoom();
         QLineEdit::resizeEvent(event);
     }
 
 private:
-    struct Drawn {
-        ValueGlyphs::Line line;
-        QPoint topLeft;
-    };
-    // value's glyphs and their place, where they draw it whole; the last value's are kept, for
-    // the paint and the next value, which ask again.
-    std::optional<Drawn> drawn(const QString& value) const {
-        if (!last_ || last_->first != value) {
-            last_.emplace(value, place(value));
-        }
-        return last_->second;
-    }
-    std::optional<Drawn> place(const QString& value) const {
-        std::optional<ValueGlyphs::Line> laid =
-            values_ != nullptr ? values_->Lay(value) : std::nullopt;
-        if (!laid) {
+    // Where the value's glyphs go, where they draw it whole: the top left of its line.
+    std::optional<QPoint> topLeft() const {
+        const std::optional<ValueGlyphs::Line>& line = value_.line();
+        // Wider, QLineEdit scrolls it.
+        if (!line || static_cast<int>(std::lround(line->width)) + 1 > room_.width()) {
             return std::nullopt;
         }
+        const int height = std::max(line->inkHeight, faceHeight_);
+        return QPoint(room_.left(), room_.top() + (room_.height() - height + 1) / 2);
+    }
+    // The text's room within the edit's contents, as QLineEdit lays its text out there.
+    void measureRoom() {
         QStyleOptionFrame panel;
         initStyleOption(&panel);
         const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-        const int height = std::max(laid->inkHeight, fontMetrics().height());
-        const QRect line(contents.left() + margin,
-                         contents.top() + (contents.height() - height + 1) / 2,
-                         contents.width() - 2 * margin, height);
-        // Wider, QLineEdit scrolls it.
-        if (static_cast<int>(std::lround(laid->width)) + 1 > line.width()) {
-            return std::nullopt;
-        }
-        return Drawn{std::move(*laid), line.topLeft()};
-    }
-    void take() {
-        if (waiting_) {
-            const QString value = std::move(*waiting_);
-            waiting_.reset();
-            setText(value);
-        }
+        room_ = contents.adjusted(margin, 0, -margin, 0);
+        faceHeight_ = fontMetrics().height();
     }
 
     // QLineEdit's own room on either side of the text.
     static constexpr int margin = 2;
-    const ValueGlyphs* values_ = nullptr;
-    std::optional<QString> waiting_;
-    QRect changed_;
+    GlyphText value_;
+    // QLineEdit's text lags the value.
+    bool behind_ = false;
     bool shown_ = false;
-    mutable std::optional<std::pair<QString, std::optional<Drawn>>> last_;
+    // Kept from the last resize or change of font or style, which set them.
+    QRect room_;
+    int faceHeight_ = 0;
 };
 
 class QtEdit final : public TEdit {
 public:
     QtEdit(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new ValueWidget(form)) {
+        : form_(form), widget_(new GlyphEdit(form)) {
         place(widget_, design, scale);
         setFontOf(widget_, design, scale, QPalette::Text);
         setBaseColour(widget_, design.color);
@@ -480,55 +356,45 @@ public:
         // Its background covers it whole: a repaint need not paint the form below.
         widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setReadOnly(design.readOnly);
-        widget_->setText(qText(design.text));
+        widget_->setValue(qText(design.text));
         widget_->setCursorPosition(0);
         form->frameEdit(widget_);
     }
     std::string Text() const override { return widget_->value().toStdString(); }
     void SetText(const std::string& text) override {
-        QString value = qText(text);
         // QLineEdit drops its selection on every setText, even of the same text.
-        if (value == widget_->value()) {
+        if (QAnyStringView::equal(widget_->value(), QUtf8StringView(text))) {
             return;
         }
-        widget_->setValue(value);
-        pending_->changed();
+        widget_->setValue(qText(text));
     }
-    void Repaint() override { pending_->repaint(); }
+    void Repaint() override { form_->repaintChanged(*widget_); }
     QWidget* widget() const { return widget_; }
 
 private:
-    ValueWidget* widget_;
-    PendingPaint* pending_ =
-        new PendingPaint(widget_, [widget = widget_] { return widget->changed(); });
+    FormWidget* form_;
+    GlyphEdit* widget_;
 };
 
 class QtPanel final : public TPanel {
 public:
-    QtPanel(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale)
-        : widget_(new PanelWidget(parent, design.bevelOuter)) {
+    QtPanel(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale)
+        : form_(form), widget_(new PanelWidget(form, design.bevelOuter, design.color)) {
         place(widget_, design, scale);
         widget_->setFocusPolicy(design.tabStop ? Qt::TabFocus : Qt::NoFocus);
-        colour_ = design.color;
-        widget_->setColour(qColour(design.color));
     }
-    TColor Color() const override { return colour_; }
+    TColor Color() const override { return widget_->colour(); }
     void SetColor(TColor color) override {
-        if (color == colour_) {
-            return;
+        if (color != widget_->colour()) {
+            widget_->setColour(color);
         }
-        colour_ = color;
-        widget_->setColour(qColour(color));
-        pending_->changed();
     }
-    void Repaint() override { pending_->repaint(); }
+    void Repaint() override { form_->repaintChanged(*widget_); }
     QWidget* widget() const { return widget_; }
 
 private:
+    FormWidget* form_;
     PanelWidget* widget_;
-    PendingPaint* pending_ =
-        new PendingPaint(widget_, [widget = widget_] { return widget->face(); });
-    TColor colour_ = 0;
 };
 
 class QtBevel final : public TBevel {
@@ -654,9 +520,9 @@ private:
 
 class QtButton final : public TButton {
 public:
-    QtButton(QWidget* parent, const vcl::ComponentDesign& design, const Scale& scale,
+    QtButton(FormWidget* form, const vcl::ComponentDesign& design, const Scale& scale,
              std::function<void()> onClick)
-        : widget_(new QPushButton(parent)) {
+        : widget_(new QPushButton(form)) {
         place(widget_, design, scale);
         setFontOf(widget_, design, scale, QPalette::ButtonText);
         widget_->setText(qText(design.text));
@@ -664,7 +530,7 @@ public:
         widget_->setAutoDefault(false);
         if (onClick) {
             QObject::connect(widget_, &QPushButton::clicked,
-                             RepaintBatch::Around(std::move(onClick)));
+                             form->holdingRepaints(std::move(onClick)));
         }
     }
     void Repaint() override { widget_->repaint(); }
@@ -677,13 +543,13 @@ private:
 class QtTimer final : public TTimer {
 public:
     // The form owns the QTimer, by its name among the form's children.
-    QtTimer(QWidget* form, const vcl::ComponentDesign& design, std::function<void()> onTimer)
+    QtTimer(FormWidget* form, const vcl::ComponentDesign& design, std::function<void()> onTimer)
         : timer_(new QTimer(form)) {
         timer_->setObjectName(qText(design.name));
         timer_->setTimerType(Qt::PreciseTimer);
         timer_->setInterval(design.interval);
         if (onTimer) {
-            QObject::connect(timer_, &QTimer::timeout, RepaintBatch::Around(std::move(onTimer)));
+            QObject::connect(timer_, &QTimer::timeout, form->holdingRepaints(std::move(onTimer)));
         }
         SetEnabled(design.enabled);
     }

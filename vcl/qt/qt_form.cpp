@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace vcl::qt {
 
@@ -64,6 +65,33 @@ void FormWidget::frameEdit(QLineEdit* edit) {
     edit->setFrame(false);
     edit->setGeometry(rect.adjusted(width, width, -width, -width));
     frames_.push_back({rect, edit});
+}
+
+std::function<void()> FormWidget::holdingRepaints(std::function<void()> handler) {
+    if (!handler) {
+        return handler;
+    }
+    return [this, handler = std::move(handler)] {
+        ++handlers_;
+        handler();
+        if (--handlers_ > 0) {
+            return;
+        }
+        // Qt paints every widget marked for an update in the first one's repaint; the others
+        // find nothing left to paint.
+        for (PaintsChanged* widget : held_) {
+            widget->paintChanged();
+        }
+        held_.clear();
+    };
+}
+
+void FormWidget::repaintChanged(PaintsChanged& widget) {
+    if (handlers_ > 0) {
+        held_.push_back(&widget);
+    } else {
+        widget.paintChanged();
+    }
 }
 
 void FormWidget::paintEvent(QPaintEvent* event) {

@@ -164,4 +164,20 @@ std::optional<QRect> ValueGlyphs::Changed(const QString& before, const QString& 
     return changed.toAlignedRect();
 }
 
+void GlyphText::setGlyphs(const ValueGlyphs& glyphs) {
+    glyphs_ = &glyphs;
+    line_ = glyphs_->Lay(text_);
+}
+
+std::optional<QRect> GlyphText::set(const QString& text) {
+    if (text == text_) {
+        return QRect();
+    }
+    const std::optional<QRect> changed =
+        glyphs_ != nullptr ? glyphs_->Changed(text_, text) : std::nullopt;
+    text_ = text;
+    line_ = glyphs_ != nullptr ? glyphs_->Lay(text_) : std::nullopt;
+    return changed;
+}
+
 } // namespace vcl::qt

@@ -65,4 +65,24 @@ private:
     std::array<std::array<bool, count>, count> paired_{};
 };
 
+// The one text of a control that draws it from a face's value glyphs where they set it: the
+// text, and the glyphs laid for it when it was set (none where they don't set it, or before the
+// control took a face's glyphs).
+class GlyphText {
+public:
+    const QString& text() const { return text_; }
+    const std::optional<ValueGlyphs::Line>& line() const { return line_; }
+    bool hasGlyphs() const { return glyphs_ != nullptr; }
+    // The face's glyphs draw the text from now on: again, for another face.
+    void setGlyphs(const ValueGlyphs& glyphs);
+    // Where the ink may change from the text before to text, from the line's top left: nothing
+    // for the same text, the glyphs that differ for another, nullopt where the glyphs can't tell.
+    std::optional<QRect> set(const QString& text);
+
+private:
+    const ValueGlyphs* glyphs_ = nullptr;
+    QString text_;
+    std::optional<ValueGlyphs::Line> line_;
+};
+
 } // namespace vcl::qt

@@ -45,30 +45,39 @@ void drawNow(HWND window) {
     ValidateRect(window, nullptr);
 }
 
-// The edit box's own procedure, which the list's and the values' call on.
-WNDPROC editProcedure = nullptr;
-
-// Puts procedure before the edit box's own.
-void subclassEdit(HWND edit, WNDPROC procedure) {
-    editProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+// Whether the window has anything marked for painting: what a control's setter changed, or an
+// exposure. The window's update region is the one record of it, which every paint clears.
+bool marked(HWND window) {
+    return GetUpdateRect(window, nullptr, FALSE) != FALSE;
 }
 
-// A control whose content changed since its last Repaint: only such a control is painted again
-// by Repaint. Exposures are the system's to paint, as ever.
-class PendingPaint {
+// An edit box with a procedure of the program's before its own, which the program's calls on.
+class SubclassedEdit {
 public:
-    void changed() { pending_ = true; }
-    // Whether the control is to be painted again, once for each change.
-    bool take() { return std::exchange(pending_, false); }
-    void repaint(HWND window) {
-        if (take()) {
-            repaintNow(window);
-        }
+    SubclassedEdit(HWND edit, WNDPROC procedure) : edit_(edit) {
+        SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        own_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+    }
+    ~SubclassedEdit() {
+        SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own_));
+        SetWindowLongPtrW(edit_, GWLP_USERDATA, 0);
+    }
+    SubclassedEdit(const SubclassedEdit&) = delete;
+    SubclassedEdit& operator=(const SubclassedEdit&) = delete;
+
+    template <class Control> static Control* Of(HWND edit) {
+        return static_cast<Control*>(
+            reinterpret_cast<SubclassedEdit*>(GetWindowLongPtrW(edit, GWLP_USERDATA)));
+    }
+    // The edit box's own answer.
+    LRESULT own(UINT message, WPARAM wParam, LPARAM lParam) const {
+        return CallWindowProcW(own_, edit_, message, wParam, lParam);
     }
 
 private:
-    bool pending_ = true;
+    HWND edit_;
+    WNDPROC own_ = nullptr;
 };
 
 class Win32Label final : public TLabel, public DrawnLabel {
@@ -92,7 +101,6 @@ private:
 
     FormSurface& form_;
     WindowedControl& child_;
-    PendingPaint pending_;
     std::string caption_;
     std::wstring text_;
     // Each character's advance in the face's own widths.
@@ -108,10 +116,11 @@ private:
 // text when anything but a paint reaches the control (a click, a key, the focus, a reader asking
 // for its text), so that all the control does sees the value shown. With the focus in the edit
 // the value is its text at once.
-class Win32Edit final : public TEdit {
+class Win32Edit final : public TEdit, public SubclassedEdit {
 public:
-    explicit Win32Edit(WindowedControl& child) : child_(child), value_(Wide(child.design->text)) {}
-    ~Win32Edit() override { SetWindowLongPtrW(child_.window, GWLP_USERDATA, 0); }
+    Win32Edit(WindowedControl& child, WNDPROC procedure)
+        : SubclassedEdit(child.window, procedure), child_(child), value_(Wide(child.design->text)) {
+    }
     std::string Text() const override { return Narrow(shown()); }
     void SetText(const std::string& text) override {
         std::wstring value = Wide(text);
@@ -127,12 +136,11 @@ public:
         } else {
             InvalidateRect(child_.window, nullptr, FALSE);
         }
-        pending_.changed();
     }
     void Repaint() override {
         if (!waiting_) {
-            pending_.repaint(child_.window);
-        } else if (pending_.take()) {
+            UpdateWindow(child_.window);
+        } else if (marked(child_.window)) {
             drawNow(child_.window);
         }
     }
@@ -144,8 +152,7 @@ private:
     // The waiting value becomes the control's text.
     void give() {
         waiting_ = false;
-        CallWindowProcW(editProcedure, child_.window, WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(value_.c_str()));
+        own(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value_.c_str()));
     }
     // Paints the waiting value as the control paints its text; false where the control would
     // paint it otherwise: disabled, or too wide for its place.
@@ -153,7 +160,6 @@ private:
     bool draw(HDC dc) const;
 
     WindowedControl& child_;
-    PendingPaint pending_;
     std::wstring value_;
     bool waiting_ = false;
 };
@@ -165,11 +171,12 @@ public:
     void SetColor(TColor color) override {
         if (color != colour_) {
             colour_ = color;
-            pending_.changed();
+            // It fills all of itself: nothing to erase first.
+            InvalidateRect(child_.window, nullptr, FALSE);
         }
     }
     void Repaint() override {
-        if (pending_.take()) {
+        if (marked(child_.window)) {
             drawNow(child_.window);
         }
     }
@@ -188,7 +195,6 @@ public:
 
 private:
     WindowedControl& child_;
-    PendingPaint pending_;
     TColor colour_;
 };
 
@@ -225,9 +231,10 @@ private:
     WindowedControl& child_;
 };
 
-class Win32Memo final : public TMemo {
+class Win32Memo final : public TMemo, public SubclassedEdit {
 public:
-    Win32Memo(FormSurface& form, WindowedControl& child) : form_(form), child_(child) {}
+    Win32Memo(FormSurface& form, WindowedControl& child, WNDPROC procedure)
+        : SubclassedEdit(child.window, procedure), form_(form), child_(child) {}
 
     void AppendLine(const std::string& line) override {
         HWND edit = child_.window;
@@ -426,7 +433,7 @@ LRESULT CALLBACK memoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_CHAR && wParam == ctrlZ && SendMessageW(window, EM_CANUNDO, 0, 0) == 0) {
         return 0;
     }
-    return CallWindowProcW(editProcedure, window, message, wParam, lParam);
+    return SubclassedEdit::Of<Win32Memo>(window)->own(message, wParam, lParam);
 }
 
 bool Win32Edit::handle(UINT message, WPARAM wParam, LRESULT& result) {
@@ -485,9 +492,8 @@ bool Win32Edit::draw(HDC dc) const {
                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
     // Where the control puts its first character: the formatting rectangle's corner.
     RECT format{};
-    CallWindowProcW(editProcedure, edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    HGDIOBJ old = SelectObject(
-        dc, reinterpret_cast<HGDIOBJ>(CallWindowProcW(editProcedure, edit, WM_GETFONT, 0, 0)));
+    own(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(own(WM_GETFONT, 0, 0)));
     SIZE size{};
     GetTextExtentPoint32W(dc, value_.c_str(), static_cast<int>(value_.size()), &size);
     // A value wider than its place would scroll.
@@ -504,12 +510,12 @@ bool Win32Edit::draw(HDC dc) const {
 }
 
 LRESULT CALLBACK valueProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* edit = reinterpret_cast<Win32Edit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* edit = SubclassedEdit::Of<Win32Edit>(window);
     LRESULT result = 0;
-    if (edit != nullptr && edit->handle(message, wParam, result)) {
+    if (edit->handle(message, wParam, result)) {
         return result;
     }
-    return CallWindowProcW(editProcedure, window, message, wParam, lParam);
+    return edit->own(message, wParam, lParam);
 }
 
 Win32Label::Win32Label(FormSurface& form, WindowedControl& child,
@@ -527,26 +533,13 @@ void Win32Label::SetCaption(const std::string& caption) {
     InvalidateRect(child_.window, nullptr, TRUE);
     measure();
     fit();
-    pending_.changed();
 }
 
 void Win32Label::Repaint() {
-    if (!pending_.take()) {
-        return;
+    // The static control has the form draw it, into the DC it is handed.
+    if (marked(child_.window)) {
+        drawNow(child_.window);
     }
-    // Drawn at once by the form, as the static control asks it to at its paint.
-    HWND label = child_.window;
-    HDC dc = GetDC(label);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_STATIC;
-    item.CtlID = static_cast<UINT>(GetDlgCtrlID(label));
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = label;
-    item.hDC = dc;
-    GetClientRect(label, &item.rcItem);
-    SendMessageW(GetParent(label), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-    ReleaseDC(label, dc);
-    ValidateRect(label, nullptr);
 }
 
 void Win32Label::measure() {
@@ -661,7 +654,7 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
     case vcl::ComponentClass::Label: {
         WindowedControl& child = form.makeWindowed(design, L"STATIC", SS_OWNERDRAW, 0, design.text);
         auto label = std::make_unique<Win32Label>(form, child, design);
-        form.draw(*label);
+        form.addLabel(*label);
         return label;
     }
     case vcl::ComponentClass::Edit: {
@@ -669,10 +662,7 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
                                                    ES_LEFT | ES_AUTOHSCROLL | tabStop |
                                                        (design.readOnly ? ES_READONLY : 0),
                                                    WS_EX_CLIENTEDGE, design.text);
-        auto edit = std::make_unique<Win32Edit>(child);
-        SetWindowLongPtrW(child.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit.get()));
-        subclassEdit(child.window, valueProcedure);
-        return edit;
+        return std::make_unique<Win32Edit>(child, valueProcedure);
     }
     case vcl::ComponentClass::Panel: {
         WindowedControl& child = form.makeWindowed(design, panelClass, tabStop, 0, "");
@@ -682,7 +672,7 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
     }
     case vcl::ComponentClass::Bevel: {
         auto bevel = std::make_unique<Win32Bevel>(form, design);
-        form.draw(*bevel);
+        form.addBevel(*bevel);
         return bevel;
     }
     case vcl::ComponentClass::RadioButton: {
@@ -700,9 +690,8 @@ std::unique_ptr<TComponent> MakeComponent(FormSurface& form, const ComponentDesi
         WindowedControl& child = form.makeWindowed(design, L"EDIT", style, WS_EX_CLIENTEDGE, "");
         // No limit of the program's own on the list's length.
         SendMessageW(child.window, EM_SETLIMITTEXT, 0, 0);
-        subclassEdit(child.window, memoProcedure);
         SetWindowTextW(child.window, vcl::WithCrLf(Wide(design.text)).c_str());
-        return std::make_unique<Win32Memo>(form, child);
+        return std::make_unique<Win32Memo>(form, child, memoProcedure);
     }
     case vcl::ComponentClass::Button: {
         WindowedControl& child =

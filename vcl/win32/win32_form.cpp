@@ -324,7 +324,7 @@ private:
         return result;
     }
 
-    void draw(DrawnLabel& label) override {
+    void addLabel(DrawnLabel& label) override {
         // Its caption's condensing and size follow the fonts of each layout.
         afterLayout([&label] {
             label.condenseToFit();
@@ -332,7 +332,7 @@ private:
         });
         labelOf_.emplace(label.window(), &label);
     }
-    void draw(const DrawnBevel& bevel) override { bevels_.push_back(&bevel); }
+    void addBevel(const DrawnBevel& bevel) override { bevels_.push_back(&bevel); }
     void afterLayout(std::function<void()> fit) override { fits_.push_back(std::move(fit)); }
     void onClick(HWND button, std::function<void()> onClick) override {
         clicks_.emplace(button, std::move(onClick));

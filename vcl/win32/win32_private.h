@@ -70,8 +70,9 @@ public:
     // A child window of the form for a windowed control, named after it.
     virtual WindowedControl& makeWindowed(const ComponentDesign& design, const wchar_t* windowClass,
                                           DWORD style, DWORD exStyle, const std::string& text) = 0;
-    virtual void draw(DrawnLabel& label) = 0;
-    virtual void draw(const DrawnBevel& bevel) = 0;
+    // The form lays out and paints the label, and paints the bevel, from now on.
+    virtual void addLabel(DrawnLabel& label) = 0;
+    virtual void addBevel(const DrawnBevel& bevel) = 0;
     // Runs fit each time the form has placed its controls and set their fonts.
     virtual void afterLayout(std::function<void()> fit) = 0;
     // The button's clicks run onClick.
