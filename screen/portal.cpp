@@ -58,64 +58,82 @@ using Error = std::unique_ptr<GError, ErrorDeleter>;
 // window. Over: for good (refused, or answers the program can't use).
 enum class State { Idle, Starting, Live, Lost, Over };
 
-// What the tick reads; written by the session's thread before it says Live.
-std::atomic<State> state{State::Idle};
-std::atomic<bool> pointerAllowed{false};
-std::atomic<bool> refusalSaid{false};
-std::atomic<bool> elsewhereSaid{false};
-// One line each time the sharing ends, whatever follows until it is back; and the sharing asked
-// for again says that it is back at its first report of the pointer.
-std::atomic<bool> endSaid{false};
-std::atomic<bool> comingBack{false};
 // A pointer that crosses from one shared monitor to another may be reported off the first a
 // moment before it is reported on the second: only one that stays off them all is on a monitor
-// that is not shared. Read on the tick's thread alone.
+// that is not shared.
 constexpr auto elsewhereFor = std::chrono::milliseconds(500);
-std::optional<std::chrono::steady_clock::time_point> elsewhereSince;
-GDBusConnection* bus = nullptr;
-// The session's path for the tick's pointer moves, set before the state says Live. Never
-// destroyed: the session's thread may still be running when the program's statics go.
-std::string& sessionPath = *new std::string;
-// Read by the tick alone while Live, which lets it go once the sharing has ended, between two
-// reads. Under the mutex, a capture is published together with Live, let go only while the state
-// is not Live, and the state leaves Lost only once it is gone: so the tick never lets go of a
-// capture that a new sharing published.
-std::atomic<cast::Capture*> capture{nullptr};
-std::mutex captureMutex;
-
-// The session thread's, which waits there for the session's signals while it is live.
-std::atomic<GMainContext*> sessionContext{nullptr};
-
-// The session thread's own. The portal on the bus now (its unique name, "" while there is
-// none), and the grant that its last Start gave: a portal that keeps grants hands back a token
-// that brings the sharing back without its dialog, as long as that same portal runs.
-std::string portalOwner;
-struct Grant {
-    std::string token;
-    std::string portal;
-    bool usable() const { return !token.empty() && portal == portalOwner; }
-};
-Grant grant;
 // Asked again by itself with a grant: after a second, then after twice the wait before each
 // time that did not bring the sharing back (no report of the pointer came), up to a minute.
 constexpr auto firstRetry = std::chrono::seconds(1);
 constexpr auto lastRetry = std::chrono::seconds(60);
-std::chrono::steady_clock::duration retryAfter = firstRetry;
+
+// The grant that the portal's last Start gave: a portal that keeps grants hands back a token
+// that brings the sharing back without its dialog, as long as that same portal runs.
+struct Grant {
+    std::string token;
+    std::string portal;
+};
+
+// The program's sharing with the portal, over all its sessions: three threads use it, the
+// session's (the conversation with the portal), the tick's (the services' reads) and
+// PipeWire's (a stream that ends), and each field says whose it is.
+struct Sharing {
+    // Any thread's; the way out that changes it first says why (endAs).
+    std::atomic<State> state{State::Idle};
+
+    // Published to the tick with Live: the session's thread writes them under captureMutex,
+    // then stores Live; the tick reads them only after it has read Live, and lets the capture go
+    // (under the mutex) only while the state is not Live, and the state leaves Lost only once
+    // the capture is gone: so the tick never lets go of a capture that a new sharing published.
+    std::mutex captureMutex;
+    std::atomic<cast::Capture*> capture{nullptr};
+    std::string path;
+    std::atomic<bool> pointerAllowed{false};
+    // Set once by the session's thread, before the first Live.
+    GDBusConnection* bus = nullptr;
+
+    // Lines said once, by whichever thread says them. One line each time the sharing ends,
+    // whatever follows until it is back; and the sharing asked for again says that it is back
+    // at its first report of the pointer.
+    std::atomic<bool> refusalSaid{false};
+    std::atomic<bool> elsewhereSaid{false};
+    std::atomic<bool> endSaid{false};
+    std::atomic<bool> comingBack{false};
+
+    // The tick's: since when the pointer has been off the shared monitors.
+    std::optional<std::chrono::steady_clock::time_point> elsewhereSince;
+
+    // The session thread's context, where it waits for the session's signals while it is live;
+    // a way out on another thread wakes it.
+    std::atomic<GMainContext*> context{nullptr};
+
+    // The session thread's own. The portal on the bus now (its unique name, "" while there is
+    // none), the last grant, the wait before asking again by itself, and whether it asks again
+    // (a step that fails then is a reason that may pass, not the portal's last word).
+    std::string portalOwner;
+    Grant grant;
+    std::chrono::steady_clock::duration retryAfter = firstRetry;
+    bool askingAgain = false;
+
+    bool grantUsable() const { return !grant.token.empty() && grant.portal == portalOwner; }
+};
+// Never destroyed: the session's thread may still be running when the program's statics go.
+Sharing& sharing = *new Sharing;
 
 // The ways out, from the session's thread or PipeWire's: the first says why.
 void endAs(State to, const std::string& why) {
-    State from = state.load();
+    State from = sharing.state.load();
     do {
         if (from == State::Over || (from == State::Lost && to == State::Lost)) {
             return;
         }
-    } while (!state.compare_exchange_weak(from, to));
-    if (!endSaid.exchange(true)) {
+    } while (!sharing.state.compare_exchange_weak(from, to));
+    if (!sharing.endSaid.exchange(true)) {
         say(why +
             (to == State::Over ? "; from now on" : "; until the desktop shares the screen again,") +
             " only X11 windows (through XWayland) can be read");
     }
-    if (GMainContext* context = sessionContext.load()) {
+    if (GMainContext* context = sharing.context.load()) {
         g_main_context_wakeup(context);
     }
 }
@@ -126,13 +144,10 @@ void loseSharing(const std::string& why) {
     endAs(State::Lost, why);
 }
 
-// On the session's thread: set while it asks again, when a step that fails is a reason that may
-// pass (the desktop or its services still restarting), not the portal's last word.
-bool askingAgain = false;
 void fail(const std::string& why) {
     // A step cut short by a loss already said (the portal gone while its dialog was open) can
     // pass with it.
-    endAs(askingAgain || state == State::Lost ? State::Lost : State::Over, why);
+    endAs(sharing.askingAgain || sharing.state == State::Lost ? State::Lost : State::Over, why);
 }
 
 // Steps that show nothing to the user answer in moments; the dialog of Start may take a person
@@ -239,7 +254,7 @@ public:
         }
         // The portal or the bus going away ends the sharing, and with it the wait.
         while (!answer.done && !late && !g_dbus_connection_is_closed(bus_) &&
-               state == State::Starting) {
+               sharing.state == State::Starting) {
             g_main_context_iteration(context_, TRUE);
         }
         if (timer != nullptr) {
@@ -298,11 +313,11 @@ void onSessionClosed(GDBusConnection*, const char*, const char*, const char*, co
 // The session lives in the portal's process: one that starts in its place knows nothing of it,
 // would never say that it closed, and would refuse the pointer's moves.
 void onPortalVanished(GDBusConnection*, const char*, gpointer) {
-    portalOwner.clear();
+    sharing.portalOwner.clear();
     loseSharing("the desktop portal went away");
 }
 void onPortalAppeared(GDBusConnection*, const char*, const char* owner, gpointer) {
-    portalOwner = owner;
+    sharing.portalOwner = owner;
 }
 
 // What the portal offers: screen sharing that reports the pointer, and whether it can move it
@@ -382,9 +397,9 @@ void askToPersist(GVariantBuilder* options, const Offer& offer) {
     }
     g_variant_builder_add(options, "{sv}", "persist_mode",
                           g_variant_new_uint32(persistWhileRunning));
-    if (grant.usable()) {
+    if (sharing.grantUsable()) {
         g_variant_builder_add(options, "{sv}", "restore_token",
-                              g_variant_new_string(grant.token.c_str()));
+                              g_variant_new_string(sharing.grant.token.c_str()));
     }
 }
 
@@ -437,9 +452,9 @@ Variant start(Conversation& portal, const Offer& offer, const std::string& sessi
     if (started) {
         // Each token serves once: the newest, or none where the portal keeps no grant.
         const char* token = nullptr;
-        grant = {};
+        sharing.grant = {};
         if (g_variant_lookup(started.get(), "restore_token", "&s", &token)) {
-            grant = {token, portalOwner};
+            sharing.grant = {token, sharing.portalOwner};
         }
     }
     return started;
@@ -450,7 +465,7 @@ int openPipeWireRemote(const std::string& session) {
     GUnixFDList* fds = nullptr;
     GError* rawError = nullptr;
     GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
-        bus, desktopName, desktopPath, screenCast, "OpenPipeWireRemote",
+        sharing.bus, desktopName, desktopPath, screenCast, "OpenPipeWireRemote",
         g_variant_new("(oa{sv})", session.c_str(), nullptr), G_VARIANT_TYPE("(h)"),
         G_DBUS_CALL_FLAGS_NONE, quickCall, nullptr, &fds, nullptr, &rawError);
     if (reply == nullptr) {
@@ -486,12 +501,12 @@ void share(Conversation& portal, const Offer& offer) {
     guint closed = 0;
     auto over = [&] {
         if (closed != 0) {
-            g_dbus_connection_signal_unsubscribe(bus, closed);
+            g_dbus_connection_signal_unsubscribe(sharing.bus, closed);
         }
         // A portal that died took the session with it; none is started only to be told.
-        g_dbus_connection_call(bus, desktopName, session->c_str(), "org.freedesktop.portal.Session",
-                               "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
-                               nullptr, nullptr, nullptr);
+        g_dbus_connection_call(sharing.bus, desktopName, session->c_str(),
+                               "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
+                               G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
     };
     if ((offer.remote && !selectDevices(portal, offer, *session)) ||
         !selectSources(portal, offer, *session)) {
@@ -505,8 +520,8 @@ void share(Conversation& portal, const Offer& offer) {
     }
     // Only now: a refusal closes the session too, and is already said.
     closed = g_dbus_connection_signal_subscribe(
-        bus, desktopName, "org.freedesktop.portal.Session", "Closed", session->c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, onSessionClosed, nullptr, nullptr);
+        sharing.bus, desktopName, "org.freedesktop.portal.Session", "Closed", session->c_str(),
+        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSessionClosed, nullptr, nullptr);
     guint32 granted = 0;
     g_variant_lookup(started.get(), "devices", "u", &granted);
     std::string why;
@@ -518,16 +533,16 @@ void share(Conversation& portal, const Offer& offer) {
         fail(why);
     }
     if (opened) {
-        std::lock_guard lock(captureMutex);
+        std::lock_guard lock(sharing.captureMutex);
         State expected = State::Starting;
-        if (state.compare_exchange_strong(expected, State::Live)) {
-            sessionPath = *session;
-            pointerAllowed = offer.remote && (granted & devicePointer) != 0;
-            capture = opened.release();
+        if (sharing.state.compare_exchange_strong(expected, State::Live)) {
+            sharing.path = *session;
+            sharing.pointerAllowed = offer.remote && (granted & devicePointer) != 0;
+            sharing.capture = opened.release();
         }
     }
-    while (state == State::Live) {
-        g_main_context_iteration(sessionContext, TRUE);
+    while (sharing.state == State::Live) {
+        g_main_context_iteration(sharing.context, TRUE);
     }
     over();
 }
@@ -536,15 +551,16 @@ void share(Conversation& portal, const Offer& offer) {
 // user turns to the window again, or by itself where the portal can bring the sharing back
 // without its dialog. False once the sharing is over for good.
 bool waitToAskAgain(GMainContext* context) {
-    if (state == State::Over) {
+    if (sharing.state == State::Over) {
         return false;
     }
     const std::uint32_t seen = WindowActivations();
     // Still coming back: the last time asked brought no report of the pointer.
-    retryAfter = comingBack
-                     ? std::min<std::chrono::steady_clock::duration>(2 * retryAfter, lastRetry)
-                     : firstRetry;
-    const auto due = std::chrono::steady_clock::now() + retryAfter;
+    sharing.retryAfter =
+        sharing.comingBack
+            ? std::min<std::chrono::steady_clock::duration>(2 * sharing.retryAfter, lastRetry)
+            : firstRetry;
+    const auto due = std::chrono::steady_clock::now() + sharing.retryAfter;
     // The tick and the toolkit say nothing to this thread: it looks five times a second.
     GSource* timer = g_timeout_source_new(200);
     g_source_set_callback(
@@ -552,26 +568,26 @@ bool waitToAskAgain(GMainContext* context) {
     g_source_attach(timer, context);
     for (;;) {
         {
-            std::lock_guard lock(captureMutex);
-            const bool byItself = grant.usable() && std::chrono::steady_clock::now() >= due;
+            std::lock_guard lock(sharing.captureMutex);
+            const bool byItself = sharing.grantUsable() && std::chrono::steady_clock::now() >= due;
             State expected = State::Lost;
-            if (capture == nullptr && (WindowActivations() != seen || byItself) &&
-                state.compare_exchange_strong(expected, State::Starting)) {
+            if (sharing.capture == nullptr && (WindowActivations() != seen || byItself) &&
+                sharing.state.compare_exchange_strong(expected, State::Starting)) {
                 break;
             }
         }
-        if (state == State::Over) {
+        if (sharing.state == State::Over) {
             break;
         }
         g_main_context_iteration(context, TRUE);
     }
     g_source_destroy(timer);
     g_source_unref(timer);
-    if (state != State::Starting) {
+    if (sharing.state != State::Starting) {
         return false;
     }
-    askingAgain = true;
-    comingBack = true;
+    sharing.askingAgain = true;
+    sharing.comingBack = true;
     return true;
 }
 
@@ -589,25 +605,25 @@ void run() {
     }
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    sessionContext = context;
+    sharing.context = context;
     GError* rawError = nullptr;
-    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError);
-    if (bus == nullptr) {
+    sharing.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError);
+    if (sharing.bus == nullptr) {
         Error error(rawError);
         endSharing(std::string("no session bus for the desktop portal (") + error->message + ")");
         return;
     }
     // GIO would end the whole program when the bus goes away; only the sharing ends with it.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-    g_signal_connect(bus, "closed", G_CALLBACK(onBusClosed), nullptr);
-    Conversation portal(bus, context);
+    g_dbus_connection_set_exit_on_close(sharing.bus, FALSE);
+    g_signal_connect(sharing.bus, "closed", G_CALLBACK(onBusClosed), nullptr);
+    Conversation portal(sharing.bus, context);
     std::optional<Offer> offer = checkOffer(portal);
     if (!offer) {
         return;
     }
     // From its first answer on, the portal holds what the program asked of it: a portal that
     // goes away, even while its dialog is open, ends the sharing.
-    g_bus_watch_name_on_connection(bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+    g_bus_watch_name_on_connection(sharing.bus, desktopName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                    onPortalAppeared, onPortalVanished, nullptr, nullptr);
     for (;;) {
         share(portal, *offer);
@@ -628,47 +644,45 @@ bool WaylandSession() {
 
 void Start() {
     State expected = State::Idle;
-    if (state.compare_exchange_strong(expected, State::Starting)) {
+    if (sharing.state.compare_exchange_strong(expected, State::Starting)) {
         // For the program's whole life: it waits for the user's answer, then for the session's
         // end, and where that can pass, to ask again.
         std::thread(run).detach();
     }
 }
 
-bool Live() {
-    if (state == State::Live) {
-        return true;
-    }
-    // Ended streams keep threads and descriptors; the tick's thread, which alone reads through
-    // them, lets them go.
-    if (capture.load() != nullptr) {
-        std::lock_guard lock(captureMutex);
-        if (state != State::Live) {
-            delete capture.exchange(nullptr);
+bool Serving() {
+    return sharing.state == State::Live;
+}
+
+void LetEndedStreamsGo() {
+    if (sharing.capture.load() != nullptr) {
+        std::lock_guard lock(sharing.captureMutex);
+        if (sharing.state != State::Live) {
+            delete sharing.capture.exchange(nullptr);
         }
     }
-    return false;
 }
 
 std::optional<TPoint> Pointer() {
-    if (!Live()) {
+    if (!Serving()) {
         return std::nullopt;
     }
     TPoint at;
-    cast::PointerReports::Where where = capture.load()->Pointer(&at);
-    if (where == cast::PointerReports::Where::Shared && comingBack.exchange(false)) {
-        endSaid = false;
+    cast::PointerReports::Where where = sharing.capture.load()->Pointer(&at);
+    if (where == cast::PointerReports::Where::Shared && sharing.comingBack.exchange(false)) {
+        sharing.endSaid = false;
         say("the desktop shares the screen again: Wayland windows are read again");
     }
     if (where != cast::PointerReports::Where::Elsewhere) {
-        elsewhereSince.reset();
+        sharing.elsewhereSince.reset();
         return where == cast::PointerReports::Where::Shared ? std::optional(at) : std::nullopt;
     }
-    if (!elsewhereSince) {
-        elsewhereSince = std::chrono::steady_clock::now();
+    if (!sharing.elsewhereSince) {
+        sharing.elsewhereSince = std::chrono::steady_clock::now();
     }
-    if (std::chrono::steady_clock::now() - *elsewhereSince >= elsewhereFor &&
-        !elsewhereSaid.exchange(true)) {
+    if (std::chrono::steady_clock::now() - *sharing.elsewhereSince >= elsewhereFor &&
+        !sharing.elsewhereSaid.exchange(true)) {
         say("the pointer is on a monitor that is not shared: the window keeps the last place it "
             "could read; choose every monitor in the desktop's sharing dialog to read them all");
     }
@@ -676,18 +690,18 @@ std::optional<TPoint> Pointer() {
 }
 
 TColor Pixel(int x, int y) {
-    if (!Live()) {
+    if (!Serving()) {
         return ClrInvalid;
     }
-    return capture.load()->Pixel(x, y);
+    return sharing.capture.load()->Pixel(x, y);
 }
 
 bool MovePointerBy(int dx, int dy) {
-    if (!Live()) {
+    if (!Serving()) {
         return false;
     }
-    if (!pointerAllowed) {
-        if (!refusalSaid.exchange(true)) {
+    if (!sharing.pointerAllowed) {
+        if (!sharing.refusalSaid.exchange(true)) {
             say("the arrow keys can't move the pointer: the desktop did not allow this program "
                 "to control it (remote interaction)");
         }
@@ -695,8 +709,9 @@ bool MovePointerBy(int dx, int dy) {
     }
     if (dx != 0 || dy != 0) {
         // No reply awaited: the tick does not wait for the desktop.
-        g_dbus_connection_call(bus, desktopName, desktopPath, remoteDesktop, "NotifyPointerMotion",
-                               g_variant_new("(oa{sv}dd)", sessionPath.c_str(), nullptr,
+        g_dbus_connection_call(sharing.bus, desktopName, desktopPath, remoteDesktop,
+                               "NotifyPointerMotion",
+                               g_variant_new("(oa{sv}dd)", sharing.path.c_str(), nullptr,
                                              static_cast<double>(dx), static_cast<double>(dy)),
                                nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }

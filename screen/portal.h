@@ -19,9 +19,11 @@ bool WaylandSession();
 // Starts the session once; returns at once.
 void Start();
 
-// True while the portal's streams serve the services. Only the tick's thread asks, and reads
-// through them: once they have ended it lets them go.
-bool Live();
+// True while the portal's streams serve the services.
+bool Serving();
+// Streams that have ended keep threads and descriptors: the tick's thread, which alone reads
+// through them, lets them go here, between two reads, before it asks whether they serve.
+void LetEndedStreamsGo();
 
 // The pointer and one pixel, in the desktop layout's coordinates; as capture.h has them.
 std::optional<TPoint> Pointer();

@@ -13,8 +13,8 @@
 namespace screen {
 namespace {
 
-// The portal is asked at the first use of the services, once.
-bool portalLive() {
+// The portal is asked at the first use of the services, once; whether its streams serve them.
+bool portalServes() {
     static const bool wanted = [] {
         if (portal::WaylandSession()) {
             portal::Start();
@@ -22,7 +22,11 @@ bool portalLive() {
         }
         return false;
     }();
-    return wanted && portal::Live();
+    if (!wanted) {
+        return false;
+    }
+    portal::LetEndedStreamsGo();
+    return portal::Serving();
 }
 
 // The desktop layout's place of a point from the primary monitor's top-left corner, as both
@@ -40,7 +44,7 @@ RootPlace rootPlace(int x, int y) {
 
 bool GetCursorPos(TPoint* point) {
     std::optional<TPoint> root;
-    if (portalLive()) {
+    if (portalServes()) {
         // A new primary monitor moves the origin: each tick asks for the pointer first.
         x11::FollowMonitors();
         root = portal::Pointer();
@@ -58,7 +62,7 @@ bool GetCursorPos(TPoint* point) {
 
 bool SetCursorPos(int x, int y) {
     const RootPlace to = rootPlace(x, y);
-    if (!portalLive()) {
+    if (!portalServes()) {
         return x11::WarpPointer(to.x, to.y);
     }
     // The portal moves the pointer only by a distance; the desktop keeps it on the monitors.
@@ -75,7 +79,7 @@ bool SetCursorPos(int x, int y) {
 
 TColor GetScreenPixel(int x, int y) {
     const RootPlace at = rootPlace(x, y);
-    if (!portalLive()) {
+    if (!portalServes()) {
         return x11::RootPixel(at.x, at.y);
     }
     if (at.x < INT32_MIN || at.x > INT32_MAX || at.y < INT32_MIN || at.y > INT32_MAX) {
