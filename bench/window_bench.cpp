@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "screen/screen.h"
 #include "screen/screen_x11.h"
+#include "tools/qt_widgets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,21 +21,8 @@
 
 namespace {
 
-// Counts the paint events that widgets receive.
-class PaintCounter : public QObject {
-public:
-    long paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-PaintCounter* painted = nullptr;
+// Made with the window, and never destroyed: it watches until the end.
+qtwidgets::PaintRecorder* painted = nullptr;
 // Made by the first benchmark that needs it, gone before Qt is (see main).
 std::unique_ptr<TForm1> shownForm;
 bool triedWindow = false;
@@ -54,8 +42,7 @@ TForm1* window() {
         while (!shown->isExposed() && waited.elapsed() < 5000) {
             QApplication::processEvents();
         }
-        painted = new PaintCounter;
-        qApp->installEventFilter(painted);
+        painted = new qtwidgets::PaintRecorder;
     }
     triedWindow = true;
     return shownForm.get();
@@ -63,7 +50,7 @@ TForm1* window() {
 
 void countPaints(benchmark::State& state, long before) {
     state.counters["paints/tick"] = benchmark::Counter(
-        static_cast<double>(painted->paints - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(painted->Count() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_TwoRoundTrips(benchmark::State& state) {
@@ -90,7 +77,7 @@ void samplingTick(benchmark::State& state, bool moving) {
     auto* timer = QApplication::topLevelWidgets().value(0)->findChild<QTimer*>("Timer1");
     screen::SetCursorPos(20, 20);
     int x = 0;
-    long before = painted->paints;
+    long before = painted->Count();
     for (auto _ : state) {
         state.PauseTiming();
         if (moving) {

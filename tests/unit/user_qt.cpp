@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "user.h"
 
+#include "tools/qt_widgets.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,10 +25,8 @@
 namespace {
 
 template <typename Object> Object* find(const char* name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* widget = top->findChild<Object*>(QString::fromUtf8(name))) {
-            return widget;
-        }
+    if (auto* found = qtwidgets::Named<Object>(name)) {
+        return found;
     }
     throw std::runtime_error(std::string("no control named ") + name);
 }
@@ -36,20 +36,6 @@ TColor colourOf(QRgb pixel) {
                                static_cast<unsigned>(qGreen(pixel)) << 8 |
                                static_cast<unsigned>(qBlue(pixel)) << 16);
 }
-
-// Counts the paint events of named widgets.
-class PaintCounter : public QObject {
-public:
-    std::map<std::string, int> counts;
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !object->objectName().isEmpty()) {
-            ++counts[object->objectName().toStdString()];
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -88,12 +74,16 @@ void RepaintWhole(const char* name) {
 std::map<std::string, int> PaintsInTick(const char* timer) {
     QCoreApplication::processEvents();
     auto* ticking = find<QTimer>(timer);
-    PaintCounter counter;
-    qApp->installEventFilter(&counter);
+    qtwidgets::PaintRecorder recorder;
     // What the timer does at its interval.
     QMetaObject::invokeMethod(ticking, "timeout");
-    qApp->removeEventFilter(&counter);
-    return counter.counts;
+    std::map<std::string, int> counts;
+    for (const auto& [name, areas] : recorder.Areas()) {
+        if (!name.empty()) {
+            counts[name] = static_cast<int>(areas.size());
+        }
+    }
+    return counts;
 }
 
 std::string MemoText(const char* name) {

@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 
 #include "fake/fake_screen.h"
+#include "tools/qt_widgets.h"
 #include "vcl/qt/qt_glyphs.h"
 #include "window_fixture.h"
 
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
 
@@ -25,15 +25,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Widget> Widget* named(const char* name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* widget = top->findChild<Widget*>(QString::fromUtf8(name))) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 // The pixels that differ between two renderings of one size.
 int differing(const QImage& drawn, const QImage& expected) {
@@ -103,7 +94,7 @@ TEST(ValueGlyphs, SetTheWindowsValuesGlyphByGlyph) {
                 {"Edit6", "#123456"}};
     TForm1 form;
     for (const auto& row : rows) {
-        const QFont font = named<QWidget>(row.control)->font();
+        const QFont font = qtwidgets::Named<QWidget>(row.control)->font();
         const vcl::qt::ValueGlyphs& glyphs = vcl::qt::ValueGlyphs::Of(font);
         EXPECT_TRUE(glyphs.Lay(QString::fromUtf8(row.value)).has_value()) << row.control;
         EXPECT_FALSE(glyphs.Lay(QStringLiteral("1,2")).has_value()) << row.control;
@@ -122,7 +113,7 @@ protected:
 TEST_F(Values, PositionsDrawAsQtsLabelDrawsThem) {
     const char* captions[] = {"0000", "0", "7", "-1", "1000", "1919", "-12345", "8888", "1234567"};
     for (const char* name : {"Label2", "Label3"}) {
-        auto* label = named<QLabel>(name);
+        auto* label = qtwidgets::Named<QLabel>(name);
         ASSERT_NE(label, nullptr) << name;
         TLabel* control = name == std::string("Label2") ? form->Label2 : form->Label3;
         for (const char* caption : captions) {
@@ -153,7 +144,7 @@ TEST_F(Values, ValuesDrawAsQtsEditDrawsThem) {
         {"Edit6", &TForm1::Edit6, {"#000000", "#FFFFFF", "#E8BC1C", "#123456"}},
     };
     for (const Row& row : rows) {
-        auto* edit = named<QLineEdit>(row.edit);
+        auto* edit = qtwidgets::Named<QLineEdit>(row.edit);
         ASSERT_NE(edit, nullptr) << row.edit;
         for (const char* text : row.texts) {
             (form.get()->*row.control)->SetText(text);
@@ -166,7 +157,7 @@ TEST_F(Values, ValuesDrawAsQtsEditDrawsThem) {
 // The value is the edit's own text by the time a person reaches it: a selection takes the
 // value shown, and Qt draws it; a new value drops the selection, and the edit draws it again.
 TEST_F(Values, APersonSelectsTheValueShown) {
-    auto* edit = named<QLineEdit>("Edit6");
+    auto* edit = qtwidgets::Named<QLineEdit>("Edit6");
     form->Edit6->SetText("#E8BC1C");
     selectAll(edit);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("#E8BC1C"));
@@ -184,27 +175,22 @@ TEST_F(Values, APersonSelectsTheValueShown) {
 TEST_F(Values, ANewColourRepaintsTheSwatchWithinItsBevel) {
     form->Show();
     QCoreApplication::processEvents();
-    auto* swatch = named<QWidget>("Panel1");
+    auto* swatch = qtwidgets::Named<QWidget>("Panel1");
     ASSERT_NE(swatch, nullptr);
-    struct Areas : QObject {
-        std::vector<QRect> painted;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                painted.push_back(static_cast<QPaintEvent*>(event)->rect());
-            }
-            return false;
-        }
-    } areas;
-    swatch->installEventFilter(&areas);
+    qtwidgets::PaintRecorder recorder;
+    auto painted = [&recorder] {
+        const auto found = recorder.Areas().find("Panel1");
+        return found != recorder.Areas().end() ? found->second : std::vector<QRect>{};
+    };
     for (const TColor colour : {RgbColor(200, 100, 50), RgbColor(1, 2, 3)}) {
         sample(5, 5, colour);
     }
-    EXPECT_EQ(areas.painted, (std::vector<QRect>{swatch->rect().adjusted(1, 1, -1, -1),
-                                                 swatch->rect().adjusted(1, 1, -1, -1)}));
+    EXPECT_EQ(painted(), (std::vector<QRect>{swatch->rect().adjusted(1, 1, -1, -1),
+                                             swatch->rect().adjusted(1, 1, -1, -1)}));
     // Shown again, it is drawn whole, bevel and all.
-    areas.painted.clear();
+    recorder.Clear();
     swatch->repaint();
-    EXPECT_EQ(areas.painted, std::vector<QRect>{swatch->rect()});
+    EXPECT_EQ(painted(), std::vector<QRect>{swatch->rect()});
 }
 
 // A tick paints only the glyphs that changed; what the window then holds must be what drawing
@@ -212,7 +198,7 @@ TEST_F(Values, ANewColourRepaintsTheSwatchWithinItsBevel) {
 TEST_F(Values, WhatATickLeavesIsWhatAFreshDrawingShows) {
     form->Show();
     QCoreApplication::processEvents();
-    QWidget* window = named<QWidget>("Label2")->window();
+    QWidget* window = qtwidgets::Named<QWidget>("Label2")->window();
     const struct {
         int x;
         int y;
@@ -228,7 +214,7 @@ TEST_F(Values, WhatATickLeavesIsWhatAFreshDrawingShows) {
         ASSERT_FALSE(held.isNull());
         for (const char* name :
              {"Label2", "Label3", "Panel1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"}) {
-            QWidget* control = named<QWidget>(name);
+            QWidget* control = qtwidgets::Named<QWidget>(name);
             const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
             EXPECT_EQ(differing(held.copy(place).convertToFormat(QImage::Format_RGB32),
                                 control->grab().toImage().convertToFormat(QImage::Format_RGB32)),
