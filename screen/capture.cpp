@@ -2,6 +2,7 @@
 #include "capture.h"
 
 #include "frame.h"
+#include "pipewire_loop.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -63,9 +64,7 @@ struct Stream {
 } // namespace
 
 struct Capture::Streams {
-    pw_thread_loop* loop = nullptr;
-    pw_context* context = nullptr;
-    pw_core* core = nullptr;
+    std::unique_ptr<pipewire::Connection> pipewire;
     spa_hook coreListener{};
     pw_registry* registry = nullptr;
     spa_hook registryListener{};
@@ -259,7 +258,7 @@ void onWatch(void* data, std::uint64_t) {
     if (!streams->syncing) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
-        streams->syncing = pw_core_sync(streams->core, PW_ID_CORE, 0);
+        streams->syncing = pw_core_sync(streams->pipewire->Core(), PW_ID_CORE, 0);
 #pragma GCC diagnostic pop
         streams->syncedAt = now;
     }
@@ -322,45 +321,31 @@ bool connectStream(pw_core* core, Stream& s) {
 
 std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monitors, Said ended,
                                        Said noted, std::string* error) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
-
+    std::unique_ptr<pipewire::Connection> connection =
+        pipewire::Connection::Open("horone-screen", fd, error);
+    if (!connection) {
+        return nullptr;
+    }
     std::unique_ptr<Capture> capture(new Capture);
-    auto streams = std::make_unique<Streams>();
-    streams->ended = std::move(ended);
-    streams->noted = std::move(noted);
-    streams->loop = pw_thread_loop_new("horone-screen", nullptr);
-    if (streams->loop == nullptr) {
-        ::close(fd);
-        *error = "PipeWire's thread could not be started";
-        return nullptr;
-    }
-    capture->streams_ = std::move(streams);
+    capture->streams_ = std::make_unique<Streams>();
     Streams& s = *capture->streams_;
-    pw_thread_loop_lock(s.loop);
-    s.context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
-    s.core = s.context ? pw_context_connect_fd(s.context, fd, nullptr, 0) : nullptr;
-    if (s.core == nullptr) {
-        if (s.context == nullptr) {
-            ::close(fd);
-        }
-        pw_thread_loop_unlock(s.loop);
-        *error = "PipeWire could not be reached";
-        return nullptr;
-    }
+    s.pipewire = std::move(connection);
+    s.ended = std::move(ended);
+    s.noted = std::move(noted);
+    pw_core* core = s.pipewire->Core();
     // PipeWire's method macros cast their arguments the C way.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
-    pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
-    s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
+    pw_core_add_listener(core, &s.coreListener, &coreEvents, &s);
+    s.registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
     if (s.registry != nullptr) {
         pw_registry_add_listener(s.registry, &s.registryListener, &registryEvents, &s);
     }
 #pragma GCC diagnostic pop
-    s.watch = pw_loop_add_timer(pw_thread_loop_get_loop(s.loop), onWatch, &s);
+    s.watch = pw_loop_add_timer(s.pipewire->Loop(), onWatch, &s);
     if (s.watch != nullptr) {
         timespec every{std::chrono::seconds(watchEvery).count(), 0};
-        pw_loop_update_timer(pw_thread_loop_get_loop(s.loop), s.watch, &every, &every, false);
+        pw_loop_update_timer(s.pipewire->Loop(), s.watch, &every, &every, false);
     }
     s.reports = PointerReports(monitors.size());
     for (const Monitor& monitor : monitors) {
@@ -370,15 +355,12 @@ std::unique_ptr<Capture> Capture::Open(int fd, const std::vector<Monitor>& monit
         stream.owner = &s;
         stream.index = s.streams.size() - 1;
         stream.monitor = monitor;
-        if (!connectStream(s.core, stream)) {
-            pw_thread_loop_unlock(s.loop);
+        if (!connectStream(core, stream)) {
             *error = "the screen stream could not be opened";
             return nullptr;
         }
     }
-    bool started = pw_thread_loop_start(s.loop) == 0;
-    pw_thread_loop_unlock(s.loop);
-    if (!started) {
+    if (!s.pipewire->Start()) {
         *error = "PipeWire's thread could not be started";
         return nullptr;
     }
@@ -393,9 +375,9 @@ Capture::~Capture() {
     // Streams destroyed here end without a word: the caller let them go, and is not PipeWire's
     // thread.
     s.over = true;
-    pw_thread_loop_stop(s.loop);
+    s.pipewire->Stop();
     if (s.watch != nullptr) {
-        pw_loop_destroy_source(pw_thread_loop_get_loop(s.loop), s.watch);
+        pw_loop_destroy_source(s.pipewire->Loop(), s.watch);
     }
     for (auto& stream : s.streams) {
         if (stream->stream != nullptr) {
@@ -405,13 +387,7 @@ Capture::~Capture() {
     if (s.registry != nullptr) {
         pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
     }
-    if (s.core != nullptr) {
-        pw_core_disconnect(s.core);
-    }
-    if (s.context != nullptr) {
-        pw_context_destroy(s.context);
-    }
-    pw_thread_loop_destroy(s.loop);
+    s.pipewire.reset();
 }
 
 PointerReports::Where Capture::Pointer(TPoint* at) const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cast_producer.h"
 
+#include "screen/pipewire_loop.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -18,9 +20,7 @@
 namespace cast_producer {
 
 struct Producer::State {
-    pw_thread_loop* loop = nullptr;
-    pw_context* context = nullptr;
-    pw_core* core = nullptr;
+    std::unique_ptr<screen::pipewire::Connection> pipewire;
     pw_stream* stream = nullptr;
     spa_hook listener{};
     int width = 0;
@@ -122,27 +122,23 @@ const pw_stream_events streamEvents = [] {
 
 std::unique_ptr<Producer> Producer::Open(int pipewire, int width, int height, TColor colour,
                                          bool pixels, std::string* error) {
-    pw_init(nullptr, nullptr);
+    std::unique_ptr<screen::pipewire::Connection> connection =
+        screen::pipewire::Connection::Open("horone-test-producer", pipewire, error);
+    if (!connection) {
+        return nullptr;
+    }
     std::unique_ptr<Producer> producer(new Producer);
     producer->state_ = std::make_unique<State>();
     State& s = *producer->state_;
+    s.pipewire = std::move(connection);
     s.width = width;
     s.height = height;
     s.colour = colour;
     s.pixels = pixels;
-    s.loop = pw_thread_loop_new("horone-test-producer", nullptr);
-    if (s.loop == nullptr || pipewire < 0) {
-        *error = "no PipeWire thread or socket";
-        return nullptr;
-    }
-    pw_thread_loop_lock(s.loop);
-    s.context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
-    s.core = s.context ? pw_context_connect_fd(s.context, pipewire, nullptr, 0) : nullptr;
-    s.stream = s.core ? pw_stream_new(s.core, "horone-test-monitor",
-                                      pw_properties_new(PW_KEY_MEDIA_CLASS, "Stream/Output/Video",
-                                                        PW_KEY_MEDIA_TYPE, "Video",
-                                                        PW_KEY_MEDIA_CATEGORY, "Source", nullptr))
-                      : nullptr;
+    s.stream = pw_stream_new(s.pipewire->Core(), "horone-test-monitor",
+                             pw_properties_new(PW_KEY_MEDIA_CLASS, "Stream/Output/Video",
+                                               PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                               "Source", nullptr));
     if (s.stream != nullptr) {
         pw_stream_add_listener(s.stream, &s.listener, &streamEvents, &s);
     }
@@ -165,9 +161,7 @@ std::unique_ptr<Producer> Producer::Open(int pipewire, int width, int height, TC
                                        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER |
                                                                     PW_STREAM_FLAG_MAP_BUFFERS),
                                        params, 1) == 0;
-    bool started = connected && pw_thread_loop_start(s.loop) == 0;
-    pw_thread_loop_unlock(s.loop);
-    if (!started) {
+    if (!connected || !s.pipewire->Start()) {
         *error = "the test's stream could not be opened";
         return nullptr;
     }
@@ -178,24 +172,15 @@ Producer::~Producer() {
     if (!state_) {
         return;
     }
-    pw_thread_loop_stop(state_->loop);
+    state_->pipewire->Stop();
     if (state_->stream != nullptr) {
         pw_stream_destroy(state_->stream);
     }
-    if (state_->core != nullptr) {
-        pw_core_disconnect(state_->core);
-    }
-    if (state_->context != nullptr) {
-        pw_context_destroy(state_->context);
-    }
-    pw_thread_loop_destroy(state_->loop);
 }
 
 std::uint32_t Producer::Node() const {
-    pw_thread_loop_lock(state_->loop);
-    std::uint32_t node = pw_stream_get_node_id(state_->stream);
-    pw_thread_loop_unlock(state_->loop);
-    return node;
+    screen::pipewire::Connection::Lock lock(*state_->pipewire);
+    return pw_stream_get_node_id(state_->stream);
 }
 
 bool Producer::Streaming() const {
@@ -207,9 +192,8 @@ void Producer::Report(std::optional<TPoint> pointer) {
         std::lock_guard lock(state_->mutex);
         state_->pointer = pointer;
     }
-    pw_thread_loop_lock(state_->loop);
+    screen::pipewire::Connection::Lock lock(*state_->pipewire);
     send(state_.get());
-    pw_thread_loop_unlock(state_->loop);
 }
 
 int PipeWireSocket() {

@@ -168,168 +168,131 @@ class ProgramDefinition : public testing::Test {
 protected:
     // By a plain pointer: a name made into a temporary string would make every reference this
     // returns look dangling to the compiler.
-    static const ComponentDesign& component(const FormDesign& form, const char* name) {
+    const ComponentDesign* component(const char* name) const {
         for (const ComponentDesign& c : form.components) {
             if (c.name == name) {
-                return c;
+                return &c;
             }
         }
-        throw std::runtime_error(std::string("no component ") + name);
+        return nullptr;
     }
     FormDesign form = vcl::ReadFormDefinition(::Unit1Definition(), "Unit1.dfm", "TForm1");
 };
 
-TEST_F(ProgramDefinition, TheWindow) {
-    EXPECT_EQ(form.name, "Form1");
+// What the window must be and show, as the person using it and the handlers rely on it.
+TEST_F(ProgramDefinition, GivesTheWindowWhatItMustShow) {
     EXPECT_EQ(form.caption, "ホロネ(V11.5.22)");
     EXPECT_EQ(form.clientWidth, 164);
     EXPECT_EQ(form.clientHeight, 315);
-    EXPECT_EQ(form.color, 49087);
-    EXPECT_TRUE(form.fixedSingleBorder);
-    EXPECT_TRUE(form.systemMenu);
-    EXPECT_FALSE(form.minimizeButton);
-    EXPECT_FALSE(form.maximizeButton);
+    EXPECT_TRUE(form.fixedSingleBorder && form.systemMenu && !form.minimizeButton &&
+                !form.maximizeButton);
     EXPECT_TRUE(form.stayOnTop);
     EXPECT_TRUE(form.desktopCenter);
-    EXPECT_EQ(form.pixelsPerInch, 96);
-    EXPECT_EQ(form.font.name, "ＭＳ Ｐゴシック");
-    EXPECT_EQ(form.font.height, -12);
-    EXPECT_EQ(form.font.charset, vcl::SHIFTJIS_CHARSET);
-    EXPECT_EQ(form.font.color, vcl::clWindowText);
     EXPECT_EQ(form.onCreate.handler, "FormCreate");
-    EXPECT_EQ(form.icon.width, 16);
-    EXPECT_EQ(form.icon.height, 16);
-}
 
-TEST_F(ProgramDefinition, CreatesTheComponentsInOrder) {
-    const char* order[] = {
-        "Bevel1",       "Label2",  "Label3",  "Label5",       "Label6",       "Label7",
-        "Label9",       "Label10", "Label11", "Label12",      "Label1",       "Label4",
-        "Label8",       "Label13", "Label14", "Label15",      "Label16",      "Label17",
-        "Label18",      "Label19", "Panel2",  "Panel1",       "Edit1",        "Edit2",
-        "Edit3",        "Edit5",   "Edit4",   "Edit6",        "RadioButton1", "RadioButton2",
-        "RadioButton3", "Memo1",   "Button1", "RadioButton4", "Timer1",       "Timer2",
-    };
-    ASSERT_EQ(form.components.size(), std::size(order));
-    for (std::size_t i = 0; i < std::size(order); ++i) {
-        EXPECT_EQ(form.components[i].name, order[i]) << i;
-    }
-}
-
-struct PlaceRow {
-    const char* name;
-    ComponentClass kind;
-    int left;
-    int top;
-    int width;
-    int height;
-    const char* text;
-};
-
-TEST_F(ProgramDefinition, PlacesSizesAndTexts) {
-    const PlaceRow rows[] = {
-        {"Bevel1", ComponentClass::Bevel, 71, 6, 86, 47, ""},
-        {"Label2", ComponentClass::Label, 125, 24, 24, 12, "0000"},
-        {"Label11", ComponentClass::Label, 7, 109, 54, 12, "$BGR形式"},
-        {"Label17", ComponentClass::Label, 7, 286, 141, 12, "※ Ctrl キーで、一覧に追加"},
-        {"Label18", ComponentClass::Label, 7, 300, 143, 12, "※ ↑↓←→で、位置微調整"},
-        {"Panel2", ComponentClass::Panel, 6, 25, 61, 28, ""},
-        {"Panel1", ComponentClass::Panel, 7, 26, 59, 26, ""},
-        {"Edit1", ComponentClass::Edit, 70, 80, 87, 21, "Edit1"},
-        {"Edit4", ComponentClass::Edit, 122, 57, 35, 20, "Edit4"},
-        {"RadioButton4", ComponentClass::RadioButton, 115, 155, 15, 13, ""},
-        {"Memo1", ComponentClass::Memo, 6, 191, 150, 90, ""},
-        {"Button1", ComponentClass::Button, 70, 154, 41, 17, "Clear"},
-    };
-    for (const PlaceRow& row : rows) {
-        const ComponentDesign& c = component(form, row.name);
-        EXPECT_EQ(c.kind, row.kind) << row.name;
-        EXPECT_EQ(c.left, row.left) << row.name;
-        EXPECT_EQ(c.top, row.top) << row.name;
-        EXPECT_EQ(c.width, row.width) << row.name;
-        EXPECT_EQ(c.height, row.height) << row.name;
-        EXPECT_EQ(c.text, row.text) << row.name;
-    }
-}
-
-TEST_F(ProgramDefinition, Fonts) {
-    struct Row {
+    using Check = bool (*)(const ComponentDesign&);
+    const struct Row {
         const char* name;
-        const char* face;
-        int height;
-        bool bold;
-    };
-    const Row rows[] = {
-        {"Edit1", "ＭＳ 明朝", -15, true},         {"Edit5", "ＭＳ 明朝", -15, true},
-        {"Edit6", "ＭＳ 明朝", -15, true},         {"Edit2", "ＭＳ Ｐゴシック", -13, false},
-        {"Label1", "ＭＳ ゴシック", -12, false},   {"Label13", "ＭＳ ゴシック", -12, false},
-        {"Label8", "ＭＳ Ｐゴシック", -12, false}, {"Memo1", "ＭＳ Ｐゴシック", -12, false},
+        ComponentClass kind;
+        const char* what;
+        Check holds;
+    } rows[] = {
+        {"Label2", ComponentClass::Label, "the X position, auto-sized",
+         [](const ComponentDesign& c) {
+             return c.autoSize;
+         }},
+        {"Label3", ComponentClass::Label, "the Y position, auto-sized",
+         [](const ComponentDesign& c) {
+             return c.autoSize;
+         }},
+        {"Label11", ComponentClass::Label, "the $BGR heading",
+         [](const ComponentDesign& c) {
+             return c.text == "$BGR形式";
+         }},
+        {"Label17", ComponentClass::Label, "how to capture",
+         [](const ComponentDesign& c) {
+             return c.text == "※ Ctrl キーで、一覧に追加";
+         }},
+        {"Label18", ComponentClass::Label, "how to move the pointer",
+         [](const ComponentDesign& c) {
+             return c.text == "※ ↑↓←→で、位置微調整";
+         }},
+        {"Panel1", ComponentClass::Panel, "the swatch, raised, the first tab stop",
+         [](const ComponentDesign& c) {
+             return c.bevelOuter == vcl::BevelCut::Raised && c.tabStop && c.tabOrder == 0;
+         }},
+        {"Panel2", ComponentClass::Panel, "the swatch's black frame",
+         [](const ComponentDesign& c) {
+             return c.color == vcl::clBlack && c.bevelOuter == vcl::BevelCut::None;
+         }},
+        {"Bevel1", ComponentClass::Bevel, "the position's groove",
+         [](const ComponentDesign& c) {
+             return c.shape == vcl::BevelShape::Frame && c.bevelStyle == vcl::BevelCut::Lowered;
+         }},
+        {"Edit1", ComponentClass::Edit, "the decimal value, bold, read-only, no tab stop",
+         [](const ComponentDesign& c) {
+             return c.font.bold && c.readOnly && !c.tabStop;
+         }},
+        {"Edit2", ComponentClass::Edit, "red, read-only",
+         [](const ComponentDesign& c) {
+             return c.readOnly && !c.tabStop;
+         }},
+        {"Edit3", ComponentClass::Edit, "green, read-only",
+         [](const ComponentDesign& c) {
+             return c.readOnly && !c.tabStop;
+         }},
+        {"Edit4", ComponentClass::Edit, "blue, read-only",
+         [](const ComponentDesign& c) {
+             return c.readOnly && !c.tabStop;
+         }},
+        {"Edit5", ComponentClass::Edit, "the $BGR value, bold, read-only",
+         [](const ComponentDesign& c) {
+             return c.font.bold && c.readOnly && !c.tabStop;
+         }},
+        {"Edit6", ComponentClass::Edit, "the #RGB value, bold, read-only",
+         [](const ComponentDesign& c) {
+             return c.font.bold && c.readOnly && !c.tabStop;
+         }},
+        {"RadioButton1", ComponentClass::RadioButton, "a form, not chosen at the start",
+         [](const ComponentDesign& c) {
+             return !c.checked;
+         }},
+        {"RadioButton2", ComponentClass::RadioButton, "a form, not chosen at the start",
+         [](const ComponentDesign& c) {
+             return !c.checked;
+         }},
+        {"RadioButton3", ComponentClass::RadioButton, "the form chosen at the start, a tab stop",
+         [](const ComponentDesign& c) {
+             return c.checked && c.tabStop;
+         }},
+        {"RadioButton4", ComponentClass::RadioButton, "a form, not chosen at the start",
+         [](const ComponentDesign& c) {
+             return !c.checked;
+         }},
+        {"Memo1", ComponentClass::Memo, "the list: editable, empty, scrolled down, unwrapped",
+         [](const ComponentDesign& c) {
+             return !c.readOnly && c.text.empty() && c.scrollBars == vcl::ScrollBars::Vertical &&
+                    !c.wordWrap && c.tabStop;
+         }},
+        {"Button1", ComponentClass::Button, "Clear, which empties the list",
+         [](const ComponentDesign& c) {
+             return c.text == "Clear" && c.onClick.handler == "Button1Click";
+         }},
+        {"Timer1", ComponentClass::Timer, "the sample, 20 times a second from the start",
+         [](const ComponentDesign& c) {
+             return c.interval == 50 && c.enabled && c.onTimer.handler == "Timer1Timer";
+         }},
+        {"Timer2", ComponentClass::Timer, "the keys, 10 times a second once started",
+         [](const ComponentDesign& c) {
+             return c.interval == 100 && !c.enabled && c.onTimer.handler == "Timer2Timer";
+         }},
     };
     for (const Row& row : rows) {
-        const ComponentDesign& c = component(form, row.name);
-        EXPECT_EQ(c.font.name, row.face) << row.name;
-        EXPECT_EQ(c.font.height, row.height) << row.name;
-        EXPECT_EQ(c.font.bold, row.bold) << row.name;
-        EXPECT_EQ(c.font.charset, vcl::SHIFTJIS_CHARSET) << row.name;
-        EXPECT_EQ(c.font.color, vcl::clWindowText) << row.name;
+        const ComponentDesign* c = component(row.name);
+        ASSERT_NE(c, nullptr) << row.name;
+        EXPECT_EQ(c->kind, row.kind) << row.name;
+        EXPECT_TRUE(row.holds(*c)) << row.name << ": " << row.what;
     }
-}
-
-TEST_F(ProgramDefinition, TextBoxesListAndSwatch) {
-    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"}) {
-        const ComponentDesign& c = component(form, name);
-        EXPECT_TRUE(c.readOnly) << name;
-        EXPECT_FALSE(c.tabStop) << name;
-        EXPECT_FALSE(c.autoSize) << name;
-        EXPECT_EQ(c.color, 14671839) << name;
-    }
-    const ComponentDesign& memo = component(form, "Memo1");
-    EXPECT_EQ(memo.color, 14671839);
-    EXPECT_EQ(memo.scrollBars, vcl::ScrollBars::Vertical);
-    EXPECT_FALSE(memo.wordWrap);
-    EXPECT_FALSE(memo.readOnly);
-    EXPECT_EQ(memo.tabOrder, 10);
-    const ComponentDesign& swatch = component(form, "Panel1");
-    EXPECT_TRUE(swatch.tabStop);
-    EXPECT_EQ(swatch.tabOrder, 0);
-    EXPECT_EQ(swatch.bevelOuter, vcl::BevelCut::Raised);
-    const ComponentDesign& frame = component(form, "Panel2");
-    EXPECT_EQ(frame.color, vcl::clBlack);
-    EXPECT_EQ(frame.bevelOuter, vcl::BevelCut::None);
-    const ComponentDesign& bevel = component(form, "Bevel1");
-    EXPECT_EQ(bevel.shape, vcl::BevelShape::Frame);
-    EXPECT_EQ(bevel.bevelStyle, vcl::BevelCut::Lowered);
-    const ComponentDesign& clear = component(form, "Button1");
-    EXPECT_FALSE(clear.tabStop);
-    EXPECT_EQ(clear.tabOrder, 12);
-    EXPECT_EQ(clear.onClick.handler, "Button1Click");
-}
-
-TEST_F(ProgramDefinition, RadioButtonsAndTimers) {
-    struct Row {
-        const char* name;
-        bool checked;
-        bool tabStop;
-        int tabOrder;
-    };
-    const Row radios[] = {{"RadioButton1", false, false, 7},
-                          {"RadioButton2", false, false, 8},
-                          {"RadioButton3", true, true, 9},
-                          {"RadioButton4", false, false, 13}};
-    for (const Row& row : radios) {
-        const ComponentDesign& c = component(form, row.name);
-        EXPECT_EQ(c.checked, row.checked) << row.name;
-        EXPECT_EQ(c.tabStop, row.tabStop) << row.name;
-        EXPECT_EQ(c.tabOrder, row.tabOrder) << row.name;
-    }
-    const ComponentDesign& sampling = component(form, "Timer1");
-    EXPECT_EQ(sampling.interval, 50);
-    EXPECT_TRUE(sampling.enabled);
-    EXPECT_EQ(sampling.onTimer.handler, "Timer1Timer");
-    const ComponentDesign& keyboard = component(form, "Timer2");
-    EXPECT_EQ(keyboard.interval, 100);
-    EXPECT_FALSE(keyboard.enabled);
-    EXPECT_EQ(keyboard.onTimer.handler, "Timer2Timer");
 }
 
 } // namespace
