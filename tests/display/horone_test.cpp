@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/form_places.h"
+#include "tools/program_window.h"
 #include "tools/xsession.h"
 
 #include <X11/Xutil.h>
@@ -43,20 +44,20 @@ std::vector<std::string> command() {
     return {HORONE_PROGRAM};
 }
 
-class Program : public testing::Test {
+class Program : public testing::Test, protected driver::ProgramWindow {
 protected:
     void SetUp() override { start({}); }
 
     void start(const std::vector<std::string>& environment) {
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "display tests need an X server in DISPLAY";
+        openDisplay();
+        ASSERT_FALSE(HasFatalFailure());
         root_ = DefaultRootWindow(display_);
+        useHands(std::make_unique<driver::XTestHands>(display_));
         // Away from where the program's window opens, in the middle of the screen.
         xsession::MoveTo(20, 20);
-        program_ = std::make_unique<xsession::Program>(command(), environment);
         // The first start in a fresh Wine prefix sets the prefix up and takes seconds.
-        window_ = xsession::MappedClientOf(display_, program_->pid(), 30s);
-        ASSERT_NE(window_, 0u) << "the program's window did not appear";
+        startProgram(command(), environment, 30s);
+        ASSERT_FALSE(HasFatalFailure());
         // Wine can map the window first and move it to its place a moment later.
         Point placed = clientOrigin();
         ASSERT_TRUE(xsession::WaitFor(
@@ -89,13 +90,11 @@ protected:
         if (underWine()) {
             pause(200ms);
         }
-        program_.reset();
+        endProgram();
         for (Window window : windows_) {
             XDestroyWindow(display_, window);
         }
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
+        closeDisplay();
     }
 
     Window showWindow(int x, int y, unsigned size, Rgb colour, bool managed = false) {
@@ -120,34 +119,13 @@ protected:
 
     // A point of the program's client area, in root coordinates.
     void moveToClient(int x, int y) { xsession::MoveTo(left_ + x, top_ + y); }
-    void clickClient(int x, int y) {
-        moveToClient(x, y);
-        xsession::Click();
-        pause(100ms);
-    }
-
-    // A control, at its centre.
-    void clickControl(const char* name) {
-        const places::Point at = places::Centre(name);
-        clickClient(at.x, at.y);
-    }
-    std::string copyControl(const char* name) {
-        const places::Point at = places::Centre(name);
-        return copyAll(at.x, at.y);
-    }
 
     Point pointer() { return xsession::PointerPosition(display_); }
 
-    // Clicks into a text control, selects all of it and copies it, as a user would.
-    std::string copyAll(int x, int y) {
-        clickClient(x, y);
-        xsession::ClearClipboard(display_);
-        xsession::CtrlTap(display_, "a");
-        xsession::CtrlTap(display_, "c");
-        return copied();
-    }
     // What a copy put on the clipboard, once it is there.
     std::string copied() { return xsession::CopiedText(2s); }
+    std::string copyAll(int x, int y) { return ProgramWindow::copyAll(x, y, 2s); }
+    std::string copyControl(const char* name) { return ProgramWindow::copyControl(name, 2s); }
     std::string copyList() { return copyControl("Memo1"); }
     static places::Place list() { return places::Of("Memo1"); }
     // The HTML box, clicked right of its text: the colour under the pointer is the box's own.
@@ -207,12 +185,7 @@ protected:
         pause(30ms);
     }
 
-    Display* display_ = nullptr;
     Window root_ = 0;
-    Window window_ = 0;
-    int left_ = 0;
-    int top_ = 0;
-    std::unique_ptr<xsession::Program> program_;
     std::vector<Window> windows_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "tools/form_places.h"
 #include "tools/portal_bus.h"
+#include "tools/program_window.h"
 #include "tools/xsession.h"
 
 #include <dirent.h>
@@ -44,38 +45,23 @@ struct Footprint {
 };
 
 // The program as a person uses it, on the test's X server.
-class Use {
+class Use : driver::ProgramWindow {
 public:
-    ~Use() {
-        program_.reset();
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
-    }
-
     // Starts the program in a Wayland session on the bus, its window on the X server.
     void start(const xsession::PortalBus& bus) {
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "these tests need an X server in DISPLAY";
+        openDisplay();
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        useHands(std::make_unique<driver::XTestHands>(display_));
         xsession::MoveTo(20, 20);
-        program_ = std::make_unique<xsession::Program>(
-            std::vector<std::string>{HORONE_PROGRAM},
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
-                                     "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY"});
-        window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
-        ASSERT_NE(window_, 0u) << "the program's window did not appear";
-        Window child = 0;
-        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
-                              &child);
+        startProgram({HORONE_PROGRAM},
+                     {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(), "XDG_SESSION_TYPE=wayland",
+                      "WAYLAND_DISPLAY"},
+                     20s);
     }
 
     // The one line the program said, once it has said one and a second later still runs.
     std::string saidOnce(std::chrono::milliseconds within) {
-        EXPECT_TRUE(xsession::WaitFor([this] { return !program_->Stderr().empty(); }, within))
-            << "nothing said";
-        pause(1s);
-        EXPECT_TRUE(program_->Running()) << program_->Stderr();
-        std::vector<std::string> lines = xsession::Lines(program_->Stderr());
+        std::vector<std::string> lines = saidAndRuns(within);
         EXPECT_EQ(lines.size(), 1u) << program_->Stderr();
         return lines.empty() ? "" : lines.front();
     }
@@ -94,19 +80,9 @@ public:
     }
 
     std::vector<std::string> copyList() {
-        const places::Point list = places::Centre("Memo1");
-        xsession::MoveTo(left_ + list.x, top_ + list.y);
-        xsession::Click();
-        pause(100ms);
-        xsession::ClearClipboard(display_);
-        xsession::CtrlTap(display_, "a");
-        xsession::CtrlTap(display_, "c");
-        std::string text = xsession::CopiedText(2s);
+        std::string text = copyControl("Memo1", 2s);
         // Clear, for the next capture.
-        const places::Point clear = places::Centre("Button1");
-        xsession::MoveTo(left_ + clear.x, top_ + clear.y);
-        xsession::Click();
-        pause(100ms);
+        clickControl("Button1");
         return xsession::Lines(text);
     }
 
@@ -119,9 +95,7 @@ public:
             << "the other window did not become active";
         // Long enough for the toolkit to see the window inactive, as a person's glance away is.
         pause(1s);
-        const places::Point swatch = places::Centre("Panel1");
-        xsession::MoveTo(left_ + swatch.x, top_ + swatch.y);
-        xsession::Click();
+        clickControl("Panel1");
         EXPECT_TRUE(
             xsession::WaitFor([&] { return xsession::ActiveWindow(display_) != other; }, 5s))
             << "the program's window did not become active";
@@ -135,13 +109,6 @@ public:
     }
 
     std::string said() const { return program_->Stderr(); }
-
-private:
-    std::unique_ptr<xsession::Program> program_;
-    Display* display_ = nullptr;
-    Window window_ = 0;
-    int left_ = 0;
-    int top_ = 0;
 };
 
 struct BadAnswer {

@@ -55,17 +55,16 @@ std::string servicesLog() {
 void OnDesk::SetUp() {
     std::ifstream log(servicesLog(), std::ios::ate);
     servicesLogFrom_ = log ? static_cast<std::streamoff>(log.tellg()) : 0;
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "no XWayland display";
+    openDisplay();
+    ASSERT_FALSE(HasFatalFailure());
+    useHands(std::make_unique<DeskHands>([this]() -> desk::Desk& { return desk(); }));
     // Away from where the program's window and any dialog open.
     desk().MoveTo(100, 900);
 }
 
 void OnDesk::TearDown() {
-    program_.reset();
-    if (display_ != nullptr) {
-        XCloseDisplay(display_);
-    }
+    endProgram();
+    closeDisplay();
     // A suite whose desk could not open has no screen to save.
     if (HasFailure() && hasDesk()) {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -85,29 +84,7 @@ void OnDesk::TearDown() {
 }
 
 void OnDesk::start(const std::vector<std::string>& environment) {
-    // A window going away while the new one is looked for would be an X error.
-    program_.reset();
-    program_ =
-        std::make_unique<xsession::Program>(std::vector<std::string>{HORONE_PROGRAM}, environment);
-    window_ = xsession::MappedClientOf(display_, program_->pid(), 20s);
-    ASSERT_NE(window_, 0u) << "the program's window did not appear";
-    locateWindow();
-}
-
-void OnDesk::locateWindow() {
-    Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &left_, &top_,
-                          &child);
-}
-
-void OnDesk::clickClient(int x, int y) {
-    desk().Click(left_ + x, top_ + y);
-    Pause(100ms);
-}
-
-void OnDesk::clickControl(const char* name) {
-    const places::Point at = places::Centre(name);
-    clickClient(at.x, at.y);
+    startProgram({HORONE_PROGRAM}, environment, 20s);
 }
 
 void OnDesk::hold(std::uint32_t keysym, std::chrono::milliseconds time) {
@@ -119,13 +96,7 @@ void OnDesk::hold(std::uint32_t keysym, std::chrono::milliseconds time) {
 
 std::vector<std::string> OnDesk::copyList() {
     const places::Point list = places::Centre("Memo1");
-    clickClient(list.x, list.y);
-    xsession::ClearClipboard(display_);
-    desk().Key(XK_Control_L, true);
-    desk().Tap(XK_a);
-    desk().Tap(XK_c);
-    desk().Key(XK_Control_L, false);
-    std::string text = xsession::CopiedText(3s);
+    std::string text = copyAll(list.x, list.y, 3s);
     // Ctrl held for Ctrl+A may add a line of the list's own place before the selection: within
     // a pixel of it, as a monitor at a fractional scale rounds the place.
     const int ownX = left_ + list.x - primaryX_;
@@ -148,10 +119,6 @@ std::vector<std::string> OnDesk::captureAt(int x, int y, std::chrono::millisecon
     return copyList();
 }
 
-std::vector<std::string> OnDesk::stderrLines() {
-    return xsession::Lines(program_->Stderr());
-}
-
 std::string OnDesk::saidOnceAndRuns(const std::vector<std::string>& words) {
     return saidAndRuns(words, 0);
 }
@@ -161,10 +128,7 @@ std::string OnDesk::saidEndedAndRuns(const std::vector<std::string>& words) {
 }
 
 std::string OnDesk::saidAndRuns(const std::vector<std::string>& words, std::size_t further) {
-    EXPECT_TRUE(xsession::WaitFor([this] { return !stderrLines().empty(); }, 8s));
-    Pause(1s);
-    EXPECT_TRUE(program_->Running());
-    std::vector<std::string> said = stderrLines();
+    std::vector<std::string> said = ProgramWindow::saidAndRuns(8s);
     EXPECT_LE(said.size(), 1u + further) << program_->Stderr();
     if (said.empty() || said.size() > 1 + further) {
         return "";

@@ -10,6 +10,7 @@
 
 #include "colour/colour.h"
 #include "tools/desk.h"
+#include "tools/program_window.h"
 #include "tools/xsession.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ondesk {
@@ -48,7 +50,19 @@ xsession::Program* NativeWindow(const std::string& script,
 // pointer that moves a little near the place makes it draw again. True once the window shows.
 bool ShownWithNudges(desk::Desk& desk, TPoint near, const std::function<bool()>& shown);
 
-class OnDesk : public testing::Test {
+// A person's hands at a Wayland desktop, through the desk of the moment: a test may open its
+// suite's desk anew.
+class DeskHands final : public driver::Hands {
+public:
+    explicit DeskHands(std::function<desk::Desk&()> desk) : desk_(std::move(desk)) {}
+    void Click(int x, int y) override { desk_().Click(x, y); }
+    void Key(std::uint32_t keysym, bool pressed) override { desk_().Key(keysym, pressed); }
+
+private:
+    std::function<desk::Desk&()> desk_;
+};
+
+class OnDesk : public testing::Test, protected driver::ProgramWindow {
 protected:
     // The suite's desk, once its setup has one; whether it has.
     virtual desk::Desk& desk() = 0;
@@ -60,16 +74,12 @@ protected:
     // Starts the program and waits for its window on XWayland.
     void start(const std::vector<std::string>& environment = {});
 
-    void clickClient(int x, int y);
-    // A control of the program's window, at its centre.
-    void clickControl(const char* name);
     void hold(std::uint32_t keysym, std::chrono::milliseconds time);
     // Clicks into the list, selects all of it and copies it.
     std::vector<std::string> copyList();
     // Points at a place and holds Ctrl there; the list's lines, copied.
     std::vector<std::string> captureAt(int x, int y, std::chrono::milliseconds time);
 
-    std::vector<std::string> stderrLines();
     // The program has said one line, containing each of the words, and a second later still
     // runs; the line, or "" where that is not so.
     std::string saidOnceAndRuns(const std::vector<std::string>& words);
@@ -96,17 +106,9 @@ protected:
     // The user turns to the native window (clicked there), and a moment later back to the
     // program's.
     void turnAwayAndBack(TPoint away = {300, 900});
-    // Where the program's window is now, for the clicks into it: the desktop moves it with its
-    // monitor.
-    void locateWindow();
 
-    Display* display_ = nullptr;
     // Where the desktop services' log stood when the test began.
     std::streamoff servicesLogFrom_ = 0;
-    std::unique_ptr<xsession::Program> program_;
-    Window window_ = 0;
-    int left_ = 0;
-    int top_ = 0;
     // Where the primary monitor's corner is in XWayland's screen, from which the program counts
     // its places: at the origin unless a test lays the monitors out otherwise.
     int primaryX_ = 0;
