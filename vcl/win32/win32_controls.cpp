@@ -45,11 +45,24 @@ void drawNow(HWND window) {
     ValidateRect(window, nullptr);
 }
 
-// Whether the window has anything marked for painting: what a control's setter changed, or an
-// exposure. The window's update region is the one record of it, which every paint clears.
-bool marked(HWND window) {
-    return GetUpdateRect(window, nullptr, FALSE) != FALSE;
-}
+// What a control of the program's drawing keeps: whether it has a change still to paint. Its
+// setter sets it and marks the window for painting (InvalidateRect), so that the change shows at
+// the next idle paint if nothing paints it sooner; every paint of the control clears it; Repaint
+// paints now where it is set. Kept by the control, not asked of the window's update region:
+// under Wine each such question is a call to the Wine server, at every Repaint of every tick.
+class Changed {
+public:
+    void mark(HWND window, BOOL erase) {
+        changed_ = true;
+        InvalidateRect(window, nullptr, erase);
+    }
+    void painted() { changed_ = false; }
+    explicit operator bool() const { return changed_; }
+
+private:
+    // Until the control first paints.
+    bool changed_ = true;
+};
 
 // An edit box with a procedure of the program's before its own, which the program's calls on.
 class SubclassedEdit {
@@ -89,7 +102,7 @@ public:
     HWND window() const override { return child_.window; }
     void condenseToFit() override;
     void fit() override;
-    void paint(HDC dc, const RECT& area) const override;
+    void paint(HDC dc, const RECT& area) override;
 
 private:
     // Where each character of the text ends, from its start, in the face's own widths.
@@ -101,6 +114,7 @@ private:
 
     FormSurface& form_;
     WindowedControl& child_;
+    Changed changed_;
     std::string caption_;
     std::wstring text_;
     // Each character's advance in the face's own widths.
@@ -130,18 +144,19 @@ public:
         }
         value_ = std::move(value);
         waiting_ = true;
+        changed_.mark(child_.window, FALSE);
         if (GetFocus() == child_.window) {
-            // The control marks itself for painting.
             give();
-        } else {
-            InvalidateRect(child_.window, nullptr, FALSE);
         }
     }
     void Repaint() override {
-        if (!waiting_) {
-            UpdateWindow(child_.window);
-        } else if (marked(child_.window)) {
+        if (!changed_) {
+            return;
+        }
+        if (waiting_) {
             drawNow(child_.window);
+        } else {
+            UpdateWindow(child_.window);
         }
     }
     // What valueProcedure does with a message before the control: true when it answered it.
@@ -160,6 +175,7 @@ private:
     bool draw(HDC dc) const;
 
     WindowedControl& child_;
+    Changed changed_;
     std::wstring value_;
     bool waiting_ = false;
 };
@@ -172,15 +188,16 @@ public:
         if (color != colour_) {
             colour_ = color;
             // It fills all of itself: nothing to erase first.
-            InvalidateRect(child_.window, nullptr, FALSE);
+            changed_.mark(child_.window, FALSE);
         }
     }
     void Repaint() override {
-        if (marked(child_.window)) {
+        if (changed_) {
             drawNow(child_.window);
         }
     }
-    void paint(HDC dc) const {
+    void paint(HDC dc) {
+        changed_.painted();
         RECT area;
         GetClientRect(child_.window, &area);
         HBRUSH brush = CreateSolidBrush(colourRef(colour_));
@@ -195,6 +212,7 @@ public:
 
 private:
     WindowedControl& child_;
+    Changed changed_;
     TColor colour_;
 };
 
@@ -437,6 +455,9 @@ LRESULT CALLBACK memoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 bool Win32Edit::handle(UINT message, WPARAM wParam, LRESULT& result) {
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+        changed_.painted();
+    }
     if (!waiting_) {
         return false;
     }
@@ -530,14 +551,14 @@ void Win32Label::SetCaption(const std::string& caption) {
     // The control keeps the text for those who read it; the form paints it once, at the next
     // paint or Repaint, where the static control's own WM_SETTEXT would paint it at once as well.
     DefWindowProcW(child_.window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(caption_).c_str()));
-    InvalidateRect(child_.window, nullptr, TRUE);
+    changed_.mark(child_.window, TRUE);
     measure();
     fit();
 }
 
 void Win32Label::Repaint() {
     // The static control has the form draw it, into the DC it is handed.
-    if (marked(child_.window)) {
+    if (changed_) {
         drawNow(child_.window);
     }
 }
@@ -600,7 +621,8 @@ void Win32Label::fit() {
     }
 }
 
-void Win32Label::paint(HDC dc, const RECT& area) const {
+void Win32Label::paint(HDC dc, const RECT& area) {
+    changed_.painted();
     FillRect(dc, &area, form_.formBrush());
     // Each character where the face's own widths put it; condensed, the whole run is scaled
     // about the label's left edge, so the spaces between the characters stay even.

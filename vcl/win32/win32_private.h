@@ -44,7 +44,7 @@ public:
     virtual void condenseToFit() = 0;
     // Fits the width to the caption, as an auto-sized label does.
     virtual void fit() = 0;
-    virtual void paint(HDC dc, const RECT& area) const = 0;
+    virtual void paint(HDC dc, const RECT& area) = 0;
 
 protected:
     ~DrawnLabel() = default;
