@@ -557,10 +557,24 @@ void Win32Label::SetCaption(const std::string& caption) {
 }
 
 void Win32Label::Repaint() {
-    // The static control has the form draw it, into the DC it is handed.
-    if (changed_) {
-        drawNow(child_.window);
+    if (!changed_) {
+        return;
     }
+    // Drawn at once by the form, as the static control asks it to at its paint; asked of the
+    // form itself, since the static control's own paint under Wine looks for its theme's files
+    // on disk at every call (a thousand failed opens a second over the gradient).
+    HWND label = child_.window;
+    HDC dc = GetDC(label);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(label));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = label;
+    item.hDC = dc;
+    GetClientRect(label, &item.rcItem);
+    SendMessageW(GetParent(label), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    ReleaseDC(label, dc);
+    ValidateRect(label, nullptr);
 }
 
 void Win32Label::measure() {
