@@ -6,7 +6,9 @@
 # ./test must pass, and ./run, with no display, must save its screenshot in time, stop at Ctrl+C
 # (SIGINT to its process group, as a terminal sends it) and leave no process behind. A green run on a machine where packages were installed by hand proves
 # nothing about the install steps; this does.
-#   scripts/fresh-root.sh [--release bookworm|trixie] [COMMIT]
+# With --command, the root runs that command line in the clone instead of the two, as a new
+# user would run it (bench/sharing.sh runs its benchmark on Debian 13 so).
+#   scripts/fresh-root.sh [--release bookworm|trixie] [--command LINE] [COMMIT]
 #                                       as root; bookworm and HEAD when none is named
 # Kept between runs, since neither can hide a missing install step: a tarball of the bare root
 # (made again after a week) and the downloaded .deb files, in HORONE_FRESH_CACHE
@@ -17,6 +19,11 @@ set -euo pipefail
 suite=bookworm
 if [ "${1:-}" = --release ]; then
     suite=$2
+    shift 2
+fi
+command_line=
+if [ "${1:-}" = --command ]; then
+    command_line=$2
     shift 2
 fi
 # How long ./run may take to build, start and save its screenshot, and to stop after Ctrl+C.
@@ -76,6 +83,12 @@ inside() {
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 
     local status=0 started=$SECONDS
+    if [ -n "$4" ]; then
+        echo "== $4 in the fresh root"
+        "${in_root[@]}" bash -c "cd /root/horone && $4" </dev/null 2>&1 | stamp || status=$?
+        echo "== $4 ended with status $status after $((SECONDS - started)) s"
+        return $status
+    fi
     echo "== ./test in the fresh root"
     "${in_root[@]}" bash -c 'cd /root/horone && ./test' </dev/null 2>&1 | stamp || status=$?
     echo "== ./test ended with status $status after $((SECONDS - started)) s"
@@ -140,7 +153,7 @@ inside() {
 }
 
 if [ "${1:-}" = --inside ]; then
-    inside "$2" "$3" "$4"
+    inside "$2" "$3" "$4" "$5"
     exit
 fi
 
@@ -254,7 +267,7 @@ status=0
 # otherwise would: ./run could then not be interrupted inside it.
 set -m
 unshare --mount --propagation private --pid --fork --kill-child \
-    "$0" --inside "$root" "$archives" "$SECONDS" &
+    "$0" --inside "$root" "$archives" "$SECONDS" "$command_line" &
 namespace_pid=$!
 set +m
 wait "$namespace_pid" || status=$?

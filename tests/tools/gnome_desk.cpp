@@ -321,14 +321,15 @@ Desk::~Desk() {
 
 std::optional<TPoint> Desk::Pointer() const {
     TPoint at;
-    if (session_->capture->Pointer(&at) != screen::cast::PointerReports::Where::Shared) {
+    if (!session_->capture ||
+        session_->capture->Pointer(&at) != screen::cast::PointerReports::Where::Shared) {
         return std::nullopt;
     }
     return at;
 }
 
 TColor Desk::Pixel(int x, int y) const {
-    return session_->capture->Pixel(x, y);
+    return session_->capture ? session_->capture->Pixel(x, y) : screen::ClrInvalid;
 }
 
 const std::vector<screen::cast::Monitor>& Desk::Monitors() const {
@@ -336,11 +337,11 @@ const std::vector<screen::cast::Monitor>& Desk::Monitors() const {
 }
 
 int Desk::FrameWidth() const {
-    return session_->capture->FrameSize(0).first;
+    return session_->capture ? session_->capture->FrameSize(0).first : 0;
 }
 
 int Desk::FrameHeight() const {
-    return session_->capture->FrameSize(0).second;
+    return session_->capture ? session_->capture->FrameSize(0).second : 0;
 }
 
 int Desk::Width() const {
@@ -378,7 +379,8 @@ void Desk::MoveTo(int x, int y) {
         }
     }
     const screen::cast::Monitor& m = session_->monitors[index];
-    auto [frameWidth, frameHeight] = session_->capture->FrameSize(index);
+    auto [frameWidth, frameHeight] =
+        session_->capture ? session_->capture->FrameSize(index) : std::pair(0, 0);
     double scaleX = frameWidth > 0 ? static_cast<double>(frameWidth) / m.width : 1.0;
     double scaleY = frameHeight > 0 ? static_cast<double>(frameHeight) / m.height : 1.0;
     moveInStream(index, (x - m.x) * scaleX, (y - m.y) * scaleY);
@@ -389,12 +391,15 @@ void Desk::MoveToFramePixel(std::size_t monitor, int x, int y) {
 }
 
 TColor Desk::FramePixel(std::size_t monitor, int x, int y) const {
-    return session_->capture->MonitorPixel(monitor, x, y);
+    return session_->capture ? session_->capture->MonitorPixel(monitor, x, y) : screen::ClrInvalid;
 }
 
 void Desk::moveInStream(std::size_t monitor, double x, double y) {
     session_->notify("NotifyPointerMotionAbsolute",
                      g_variant_new("(sdd)", session_->streams[monitor].c_str(), x, y));
+    if (!session_->capture) {
+        return;
+    }
     // Until the desk's own stream has the pointer there: on a busy machine mutter reports a move
     // late, to the program's streams as to this one, and a key pressed before it would act on
     // the old place. At a fractional scale mutter may round the place by a pixel of the layout.
@@ -408,6 +413,10 @@ void Desk::moveInStream(std::size_t monitor, double x, double y) {
             return at && std::abs(at->X - there.X) <= 1 && std::abs(at->Y - there.Y) <= 1;
         },
         std::chrono::seconds(2));
+}
+
+void Desk::Unwatch() {
+    session_->capture.reset();
 }
 
 void Desk::Click(int x, int y) {

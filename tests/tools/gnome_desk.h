@@ -50,6 +50,10 @@ public:
     bool Save(const std::string& path) const override;
 
     void MoveTo(int x, int y) override;
+    // Lets go of the desk's own streams, so that what the desktop spends on sharing is the
+    // program's alone, as a benchmark needs: from then on the desk reads no pixel and no
+    // pointer, and moves the pointer without waiting to see it there.
+    void Unwatch();
     // Puts the pointer's hotspot on a pixel of a monitor's frame, and reads one there: on a
     // scaled monitor, one of the several that a place of the layout covers.
     void MoveToFramePixel(std::size_t monitor, int x, int y);

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# What the program's screen sharing costs the desktop on Wayland (see bench/sharing.cpp): in a
+# headless GNOME session of the script's own, on one 1280x1024 monitor and then on one 3840x2160
+# monitor. With --before COMMIT, that commit's program is built too and takes turns with this
+# tree's in the same sessions. With --release trixie the whole benchmark runs in a fresh
+# Debian 13 root (GNOME 48), as scripts/fresh-root.sh makes one (as root).
+#   bench/sharing.sh [--release trixie] [--before COMMIT] [SECONDS [ROUNDS]]
+#                                       (default 10 s phases, 3 rounds)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "${1:-}" = --release ]; then
+    release=$2
+    shift 2
+    exec scripts/fresh-root.sh --release "$release" --command "bench/sharing.sh $*"
+fi
+before=
+if [ "${1:-}" = --before ]; then
+    before=$(git rev-parse --verify "$2^{commit}")
+    shift 2
+fi
+seconds=${1:-10}
+rounds=${2:-3}
+source scripts/common.sh
+ensure_packages "${gnome_packages[@]}"
+build_linux horone_sharing_bench
+programs=(after=build/linux/horone)
+if [ -n "$before" ]; then
+    # The other commit's sources alone, built beside this tree's.
+    rm -rf build/before
+    mkdir -p build/before/source
+    git archive "$before" | tar -x -C build/before/source
+    cmake -S build/before/source -B build/before/linux -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        >/dev/null
+    cmake --build build/before/linux --target horone >/dev/null
+    programs=(before=build/before/linux/horone "${programs[@]}")
+fi
+
+trap stop_desktop EXIT
+for size in 1280x1024 3840x2160; do
+    start_gnome "$size"
+    echo "$(date -u +%F), $(nproc) cores, $(mutter --version | head -n 1) headless"
+    # mutter is the fourth process that start_gnome starts.
+    build/linux/bench/horone_sharing_bench "${desktop_pids[3]}" "$seconds" "$rounds" \
+        "${programs[@]}"
+    stop_desktop
+done
