@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "capture.h"
 
+#include "dmabuf_layout.h"
 #include "frame.h"
 #include "pipewire_loop.h"
 
+#include <linux/dma-buf.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cerrno>
@@ -28,6 +32,10 @@ constexpr int cursorMetaSize(int side) {
 // Twenty frames a second at most: the window samples twenty times a second.
 constexpr std::uint32_t framesPerSecond = 20;
 
+// DMA-BUFs are taken in the linear layout alone, the one that the CPU can read: a desktop on a
+// GPU that hands its frames over so copies each frame on the GPU instead of reading it back
+// into memory, and the one pixel a tick is read from the mapped buffer.
+
 // What the watch over the streams allows, checked once a second on PipeWire's thread: a round
 // trip to PipeWire, a stream that was unlinked coming back (the session manager restarting),
 // and the first frame once the pointer has been reported. A still screen sends no frames, and
@@ -47,6 +55,9 @@ struct Stream {
     std::size_t index = 0; // in the owner's streams and reports
     // Negotiated on PipeWire's thread; the format is only read there.
     std::uint32_t format = 0;
+    // Whether DMA-BUFs are still offered: not once one could not be mapped.
+    bool dmabufs = true;
+    bool unmappable = false;
     // Published under the owner's mutex: the frames' size, read by the services' tick.
     int width = 0;
     int height = 0;
@@ -121,6 +132,11 @@ void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
         s->owner->end("the screen stream offers no pixel format that can be read");
         return;
     }
+    bool dmabuf = (info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0;
+    if (dmabuf && info.modifier != static_cast<std::uint64_t>(pipewire::LinearLayout)) {
+        s->owner->end("the screen stream offers no pixel format that can be read");
+        return;
+    }
     s->format = info.format;
     {
         std::lock_guard lock(s->owner->mutex);
@@ -136,7 +152,8 @@ void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
         SPA_POD_CHOICE_RANGE_Int(4, 3, 16), SPA_PARAM_BUFFERS_dataType,
-        SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+        SPA_POD_CHOICE_FLAGS_Int(dmabuf ? 1 << SPA_DATA_DmaBuf
+                                        : (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
     params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
         SPA_POD_Id(SPA_META_Header), SPA_PARAM_META_size,
@@ -148,13 +165,59 @@ void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
     pw_stream_update_params(s->stream, params, 3);
 }
 
+// A DMA-BUF's mapping, which the stream does not make: read-only, for the buffer's life.
+struct Mapping {
+    void* data = MAP_FAILED;
+    std::size_t size = 0;
+};
+
+void onAddBuffer(void* data, pw_buffer* buffer) {
+    auto* s = static_cast<Stream*>(data);
+    spa_buffer* b = buffer->buffer;
+    if (b->n_datas < 1 || b->datas[0].type != SPA_DATA_DmaBuf || b->datas[0].data != nullptr) {
+        return;
+    }
+    const spa_data& plane = b->datas[0];
+    auto* mapping = new Mapping;
+    mapping->size = plane.maxsize + plane.mapoffset;
+    mapping->data =
+        mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED, static_cast<int>(plane.fd), 0);
+    if (mapping->data == MAP_FAILED) {
+        // Shared memory from now on: the watch asks for it anew.
+        s->unmappable = true;
+    }
+    buffer->user_data = mapping;
+}
+
 void onRemoveBuffer(void* data, pw_buffer* buffer) {
     auto* s = static_cast<Stream*>(data);
-    std::lock_guard lock(s->owner->mutex);
-    if (s->held == buffer) {
-        s->held = nullptr;
-        s->frame.reset();
+    {
+        std::lock_guard lock(s->owner->mutex);
+        if (s->held == buffer) {
+            s->held = nullptr;
+            s->frame.reset();
+        }
     }
+    if (auto* mapping = static_cast<Mapping*>(buffer->user_data)) {
+        if (mapping->data != MAP_FAILED) {
+            munmap(mapping->data, mapping->size);
+        }
+        delete mapping;
+        buffer->user_data = nullptr;
+    }
+}
+
+// Where a buffer's pixels are mapped: by the stream, or for a DMA-BUF here.
+const void* mappedPixels(const pw_buffer& buffer) {
+    const spa_data& plane = buffer.buffer->datas[0];
+    if (plane.data != nullptr) {
+        return plane.data;
+    }
+    const auto* mapping = static_cast<const Mapping*>(buffer.user_data);
+    if (mapping == nullptr || mapping->data == MAP_FAILED) {
+        return nullptr;
+    }
+    return static_cast<const std::uint8_t*>(mapping->data) + plane.mapoffset;
 }
 
 void onProcess(void* data) {
@@ -171,7 +234,10 @@ void onProcess(void* data) {
             s->pointerSince = Clock::now();
         }
         // A buffer may bring only a cursor update; the pixels of the one held stay current.
-        std::optional<Frame> frame = BufferFrame(*buffer->buffer, s->format, s->width, s->height);
+        std::optional<Frame> frame = buffer->buffer->n_datas < 1
+                                         ? std::nullopt
+                                         : BufferFrame(*buffer->buffer, mappedPixels(*buffer),
+                                                       s->format, s->width, s->height);
         if (!frame) {
             pw_stream_queue_buffer(s->stream, buffer);
             continue;
@@ -202,6 +268,7 @@ const pw_stream_events streamEvents = [] {
     events.version = PW_VERSION_STREAM_EVENTS;
     events.state_changed = onStateChanged;
     events.param_changed = onParamChanged;
+    events.add_buffer = onAddBuffer;
     events.remove_buffer = onRemoveBuffer;
     events.process = onProcess;
     return events;
@@ -248,6 +315,36 @@ const pw_registry_events registryEvents = [] {
     return events;
 }();
 
+// The formats that the stream takes from a monitor: DMA-BUFs of the linear layout first, where
+// they are still taken, then shared memory. Built in room, into params; returns their number.
+std::uint32_t formatParams(const Stream& s, spa_pod_builder& builder, const spa_pod* params[2]) {
+    spa_rectangle size = SPA_RECTANGLE(static_cast<std::uint32_t>(s.monitor.width),
+                                       static_cast<std::uint32_t>(s.monitor.height));
+    spa_rectangle smallest = SPA_RECTANGLE(1, 1);
+    spa_rectangle largest = SPA_RECTANGLE(static_cast<std::uint32_t>(LargestSide),
+                                          static_cast<std::uint32_t>(LargestSide));
+    spa_fraction anyRate = SPA_FRACTION(0, 1);
+    spa_fraction ours = SPA_FRACTION(framesPerSecond, 1);
+    spa_fraction slowest = SPA_FRACTION(0, 1);
+    // DMA-BUFs left for the desktop to settle, as it tries which of its layouts it can make.
+    return pipewire::BuildFormats(
+        builder, params,
+        s.dmabufs ? std::optional(pipewire::Layout{pipewire::LinearLayout, false}) : std::nullopt,
+        [&](spa_pod_builder& b) {
+            spa_pod_builder_add(
+                &b, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+                SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+                SPA_POD_CHOICE_ENUM_Id(
+                    9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_RGBx,
+                    SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_BGRA,
+                    SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_ABGR),
+                SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest),
+                SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&anyRate),
+                SPA_FORMAT_VIDEO_maxFramerate,
+                SPA_POD_CHOICE_RANGE_Fraction(&ours, &slowest, &ours), 0);
+        });
+}
+
 void onWatch(void* data, std::uint64_t) {
     auto* streams = static_cast<Capture::Streams*>(data);
     Clock::time_point now = Clock::now();
@@ -263,6 +360,15 @@ void onWatch(void* data, std::uint64_t) {
         streams->syncedAt = now;
     }
     for (const auto& stream : streams->streams) {
+        if (stream->unmappable && stream->dmabufs) {
+            // Asked anew for shared memory, which the stream maps itself.
+            stream->dmabufs = false;
+            std::uint8_t room[2048];
+            spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
+            const spa_pod* params[2];
+            std::uint32_t count = formatParams(*stream, builder, params);
+            pw_stream_update_params(stream->stream, params, count);
+        }
         if (stream->pausedSince && now - *stream->pausedSince > backWithin) {
             streams->end("the screen stream stopped");
             return;
@@ -288,33 +394,39 @@ bool connectStream(pw_core* core, Stream& s) {
     }
     pw_stream_add_listener(s.stream, &s.listener, &streamEvents, &s);
 
-    std::uint8_t room[1024];
+    std::uint8_t room[2048];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(room, sizeof room);
-    spa_rectangle size = SPA_RECTANGLE(static_cast<std::uint32_t>(s.monitor.width),
-                                       static_cast<std::uint32_t>(s.monitor.height));
-    spa_rectangle smallest = SPA_RECTANGLE(1, 1);
-    spa_rectangle largest = SPA_RECTANGLE(static_cast<std::uint32_t>(LargestSide),
-                                          static_cast<std::uint32_t>(LargestSide));
-    spa_fraction anyRate = SPA_FRACTION(0, 1);
-    spa_fraction ours = SPA_FRACTION(framesPerSecond, 1);
-    spa_fraction slowest = SPA_FRACTION(0, 1);
-    const spa_pod* params[1];
-    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-        SPA_POD_CHOICE_ENUM_Id(9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
-                               SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_xBGR,
-                               SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_ARGB,
-                               SPA_VIDEO_FORMAT_ABGR),
-        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest),
-        SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&anyRate), SPA_FORMAT_VIDEO_maxFramerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&ours, &slowest, &ours)));
+    const spa_pod* params[2];
+    std::uint32_t count = formatParams(s, builder, params);
     return pw_stream_connect(s.stream, PW_DIRECTION_INPUT, s.monitor.node,
                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
                                                           PW_STREAM_FLAG_MAP_BUFFERS |
                                                           PW_STREAM_FLAG_DONT_RECONNECT),
-                             params, 1) == 0;
+                             params, count) == 0;
+}
+
+// One pixel of a frame; a DMA-BUF's read is bracketed by the kernel's sync, so that the CPU
+// sees what the GPU wrote. Memory that is not a DMA-BUF (ENOTTY) needs none.
+bool syncDmaBuf(int fd, std::uint64_t flags) {
+    dma_buf_sync sync{flags};
+    while (ioctl(fd, DMA_BUF_IOCTL_SYNC, &sync) != 0) {
+        if (errno != EINTR && errno != EAGAIN) {
+            return errno == ENOTTY;
+        }
+    }
+    return true;
+}
+
+TColor readPixel(const Frame& frame, int x, int y) {
+    if (frame.dmabuf < 0) {
+        return FramePixel(frame, x, y);
+    }
+    if (!syncDmaBuf(frame.dmabuf, DMA_BUF_SYNC_START | DMA_BUF_SYNC_READ)) {
+        return ClrInvalid;
+    }
+    TColor colour = FramePixel(frame, x, y);
+    syncDmaBuf(frame.dmabuf, DMA_BUF_SYNC_END | DMA_BUF_SYNC_READ);
+    return colour;
 }
 
 } // namespace
@@ -418,7 +530,7 @@ TColor Capture::Pixel(int x, int y) const {
         return ClrInvalid;
     }
     const std::optional<Frame>& frame = streams_->streams[place->stream]->frame;
-    return frame ? FramePixel(*frame, place->x, place->y) : ClrInvalid;
+    return frame ? readPixel(*frame, place->x, place->y) : ClrInvalid;
 }
 
 std::pair<int, int> Capture::FrameSize(std::size_t monitor) const {
@@ -434,7 +546,7 @@ TColor Capture::MonitorPixel(std::size_t monitor, int x, int y) const {
     if (monitor >= streams_->streams.size() || !streams_->streams[monitor]->frame) {
         return ClrInvalid;
     }
-    return FramePixel(*streams_->streams[monitor]->frame, x, y);
+    return readPixel(*streams_->streams[monitor]->frame, x, y);
 }
 
 } // namespace screen::cast

@@ -58,14 +58,14 @@ TColor FramePixel(const Frame& frame, int x, int y) {
     return RgbColor(pixel[order->red], pixel[order->green], pixel[order->blue]);
 }
 
-std::optional<Frame> BufferFrame(const spa_buffer& buffer, std::uint32_t format, int width,
-                                 int height) {
+std::optional<Frame> BufferFrame(const spa_buffer& buffer, const void* pixels, std::uint32_t format,
+                                 int width, int height) {
     if (buffer.n_datas < 1 || buffer.datas == nullptr) {
         return std::nullopt;
     }
     const spa_data& data = buffer.datas[0];
     const spa_chunk* chunk = data.chunk;
-    if (data.data == nullptr || chunk == nullptr || chunk->size == 0 ||
+    if (pixels == nullptr || chunk == nullptr || chunk->size == 0 ||
         (static_cast<std::uint32_t>(chunk->flags) & SPA_CHUNK_FLAG_CORRUPTED) != 0) {
         return std::nullopt;
     }
@@ -80,12 +80,15 @@ std::optional<Frame> BufferFrame(const spa_buffer& buffer, std::uint32_t format,
     }
     std::size_t available = data.maxsize - chunk->offset;
     Frame frame;
-    frame.data = static_cast<const std::uint8_t*>(data.data) + chunk->offset;
+    frame.data = static_cast<const std::uint8_t*>(pixels) + chunk->offset;
     frame.size = chunk->size < available ? chunk->size : available;
     frame.format = format;
     frame.width = width;
     frame.height = height;
     frame.stride = chunk->stride;
+    if (data.type == SPA_DATA_DmaBuf) {
+        frame.dmabuf = static_cast<int>(data.fd);
+    }
     return frame;
 }
 

@@ -22,6 +22,8 @@ struct Frame {
     int width = 0;
     int height = 0;
     int stride = 0;
+    // A DMA-BUF's file, to bracket each read with the kernel's sync; -1 for shared memory.
+    int dmabuf = -1;
 };
 
 // True for the 32-bit formats that the services ask for and can decode.
@@ -30,10 +32,11 @@ bool IsReadableFormat(std::uint32_t format);
 // The colour at (x, y) of the frame, ClrInvalid outside it or where the buffer ends early.
 TColor FramePixel(const Frame& frame, int x, int y);
 
-// The frame that a buffer carries, or nothing for a buffer with no new pixels: a cursor-only
-// update (an empty chunk) or one the producer marked corrupted.
-std::optional<Frame> BufferFrame(const spa_buffer& buffer, std::uint32_t format, int width,
-                                 int height);
+// The frame that a buffer carries, its pixels mapped at pixels (its first plane's whole
+// memory), or nothing for a buffer with no new pixels: a cursor-only update (an empty chunk),
+// one the producer marked corrupted, or one not mapped (pixels nullptr).
+std::optional<Frame> BufferFrame(const spa_buffer& buffer, const void* pixels, std::uint32_t format,
+                                 int width, int height);
 
 // What a buffer's cursor metadata says of the pointer on that stream's monitor.
 struct CursorReport {

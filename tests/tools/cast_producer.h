@@ -14,12 +14,20 @@
 
 namespace cast_producer {
 
+// What the stream hands its frames over in, as desktops do: shared memory alone; or DMA-BUFs
+// first, and shared memory where the consumer takes none of them, the DMA-BUFs in the linear
+// layout, in one that the consumer can't read (a GPU's tiles), or in the linear layout but
+// made so that they can't be mapped. This machine has no GPU: the DMA-BUFs are memory files
+// that say they are DMA-BUFs, which the kernel's sync calls refuse as not one.
+enum class Memory { Shared, LinearDmaBuf, TiledDmaBuf, UnmappableDmaBuf };
+
 class Producer {
 public:
     // A stream of width × height frames; nullptr, with error set, where PipeWire can't have it.
     // Its connection to PipeWire is the socket given, which it takes.
     static std::unique_ptr<Producer> Open(int pipewire, int width, int height, TColor colour,
-                                          bool pixels, std::string* error);
+                                          bool pixels, std::string* error,
+                                          Memory memory = Memory::Shared);
     ~Producer();
     Producer(const Producer&) = delete;
     Producer& operator=(const Producer&) = delete;
@@ -29,6 +37,8 @@ public:
     std::uint32_t Node() const;
     // True once a consumer is linked and buffers flow.
     bool Streaming() const;
+    // Whether the buffers that flow now are DMA-BUFs.
+    bool SendsDmaBufs() const;
 
     // Sends one buffer whose cursor metadata puts the pointer at a place of the frame, or says
     // that it is not on this monitor.

@@ -146,7 +146,7 @@ TEST(BufferFrame, AFullBufferIsAFrameAtItsChunk) {
     b.memory[16] = 0x00;
     b.memory[17] = 0x80;
     b.memory[18] = 0xFF;
-    std::optional<Frame> frame = BufferFrame(b.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2);
+    std::optional<Frame> frame = BufferFrame(b.buffer, b.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->stride, 16);
     EXPECT_EQ(frame->size, 32u);
@@ -155,31 +155,55 @@ TEST(BufferFrame, AFullBufferIsAFrameAtItsChunk) {
 
 TEST(BufferFrame, BuffersWithoutNewPixelsAreNotFrames) {
     Buffer cursorOnly(0);
-    EXPECT_FALSE(BufferFrame(cursorOnly.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2))
+    EXPECT_FALSE(BufferFrame(cursorOnly.buffer, cursorOnly.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2))
         << "a cursor-only update keeps the pixels of the frame before";
 
     Buffer corruptChunk(32);
     corruptChunk.chunk.flags = SPA_CHUNK_FLAG_CORRUPTED;
-    EXPECT_FALSE(BufferFrame(corruptChunk.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2));
+    EXPECT_FALSE(
+        BufferFrame(corruptChunk.buffer, corruptChunk.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2));
 
     Buffer corruptHeader(32);
     corruptHeader.header.flags = SPA_META_HEADER_FLAG_CORRUPTED;
-    EXPECT_FALSE(BufferFrame(corruptHeader.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2));
+    EXPECT_FALSE(
+        BufferFrame(corruptHeader.buffer, corruptHeader.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2));
 
     Buffer unmapped(32);
-    unmapped.data.data = nullptr;
-    EXPECT_FALSE(BufferFrame(unmapped.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2));
+    EXPECT_FALSE(BufferFrame(unmapped.buffer, nullptr, SPA_VIDEO_FORMAT_BGRx, 4, 2));
+}
+
+// A DMA-BUF, which the stream leaves unmapped: its frame is read where the caller mapped it,
+// and keeps the file that each read syncs with; shared memory has none.
+TEST(BufferFrame, ADmaBufIsReadWhereItIsMappedAndKeepsItsFile) {
+    Buffer b(32);
+    b.data.type = SPA_DATA_DmaBuf;
+    b.data.fd = 17;
+    b.data.data = nullptr;
+    b.memory[0] = 0x00;
+    b.memory[1] = 0x80;
+    b.memory[2] = 0xFF;
+    std::optional<Frame> frame =
+        BufferFrame(b.buffer, b.memory.data(), SPA_VIDEO_FORMAT_BGRx, 4, 2);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->dmabuf, 17);
+    EXPECT_EQ(FramePixel(*frame, 0, 0), orange);
+
+    Buffer shared(32);
+    frame = BufferFrame(shared.buffer, shared.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->dmabuf, -1);
 }
 
 TEST(BufferFrame, AChunkIsKeptInsideTheMapping) {
     Buffer past(32);
     past.chunk.offset = 64;
-    EXPECT_FALSE(BufferFrame(past.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2));
+    EXPECT_FALSE(BufferFrame(past.buffer, past.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2));
 
     // A size beyond the mapping is cut to it: the last row can't be read, the first can.
     Buffer tooLong(1000);
     tooLong.chunk.offset = 48;
-    std::optional<Frame> frame = BufferFrame(tooLong.buffer, SPA_VIDEO_FORMAT_BGRx, 4, 2);
+    std::optional<Frame> frame =
+        BufferFrame(tooLong.buffer, tooLong.data.data, SPA_VIDEO_FORMAT_BGRx, 4, 2);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size, 16u);
     EXPECT_NE(FramePixel(*frame, 3, 0), screen::ClrInvalid);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -235,7 +236,8 @@ protected:
     // The streams, the portal with them, and the program reading them; false where any is
     // missing. The streams are on the session's PipeWire, or on a PipeWire of the test's own
     // (with its session manager, on a bus of its own) that the test can stop.
-    bool startStreams(bool pixels = true, bool ownPipeWire = false) {
+    bool startStreams(bool pixels = true, bool ownPipeWire = false,
+                      cast_producer::Memory memory = cast_producer::Memory::Shared) {
         std::string error;
         std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pipewire-0";
         if (ownPipeWire) {
@@ -256,8 +258,9 @@ protected:
                 std::vector<std::string>{"wireplumber"}, environment);
         }
         for (TColor colour : {colourA, colourB}) {
-            streams_.push_back(cast_producer::Producer::Open(
-                cast_producer::PipeWireSocketAt(socket), side, side, colour, pixels, &error));
+            streams_.push_back(
+                cast_producer::Producer::Open(cast_producer::PipeWireSocketAt(socket), side, side,
+                                              colour, pixels, &error, memory));
             if (!streams_.back()) {
                 ADD_FAILURE() << error;
                 return false;
@@ -410,6 +413,58 @@ TEST_F(WaylandOwnStreams, APointerWithNoPictureIsSaidOnce) {
     ASSERT_FALSE(captured.empty());
     EXPECT_EQ(captured.back(), "X-204:Y-100 : " + ColorHtmlText(screen::ClrInvalid));
 }
+
+// Desktops that hand their frames over as DMA-BUFs beside shared memory: the program takes
+// those of the linear layout and reads its pixels from them, and takes shared memory where the
+// layout is a GPU's own or the DMA-BUFs can't be mapped. Read the same in each.
+struct MemoryCase {
+    const char* what;
+    cast_producer::Memory memory;
+    bool dmabufs; // whether the frames come as DMA-BUFs once the colours are read
+};
+
+class WaylandStreamMemory : public WaylandOwnStreams,
+                            public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(WaylandStreamMemory, TheProgramReadsTheFramesInTheMemoryItCanMap) {
+    const MemoryCase& c = GetParam();
+    ASSERT_TRUE(startStreams(true, false, c.memory));
+    clickControl(BgrForm);
+    std::vector<std::string> captured;
+    bool read = xsession::WaitFor(
+        [&] {
+            report(B, TPoint{30, 40});
+            captured = captureHere();
+            return !captured.empty() && captured.back() == line(side + 30, 40, colourB);
+        },
+        10s);
+    EXPECT_TRUE(read) << c.what << ": " << (captured.empty() ? "nothing" : captured.back()) << "\n"
+                      << program_->Stderr();
+    EXPECT_EQ(streams_[B]->SendsDmaBufs(), c.dmabufs) << c.what;
+    report(A, TPoint{100, 100});
+    captured = captureHere();
+    ASSERT_FALSE(captured.empty()) << c.what;
+    EXPECT_EQ(captured.back(), line(100, 100, colourA)) << c.what;
+    EXPECT_EQ(streams_[A]->SendsDmaBufs(), c.dmabufs) << c.what;
+    // Nothing to say of any.
+    EXPECT_EQ(program_->Stderr(), "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memories, WaylandStreamMemory,
+    ::testing::Values(MemoryCase{"linear DMA-BUFs", cast_producer::Memory::LinearDmaBuf, true},
+                      MemoryCase{"tiled DMA-BUFs", cast_producer::Memory::TiledDmaBuf, false},
+                      MemoryCase{"unmappable DMA-BUFs", cast_producer::Memory::UnmappableDmaBuf,
+                                 false}),
+    [](const ::testing::TestParamInfo<MemoryCase>& named) {
+        std::string name;
+        for (const char* c = named.param.what; *c != 0; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += *c;
+            }
+        }
+        return name;
+    });
 
 // Two monitors side by side, the second with stripes of its own: the pointer crosses between
 // them, and the program must read each place on the monitor that holds it. ./test runs these in
