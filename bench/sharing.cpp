@@ -35,8 +35,11 @@ using namespace std::chrono_literals;
 
 constexpr TColor orange = RgbColor(255, 128, 0);
 
-// User and system time of a process, in seconds: of all its threads, those that ended too,
-// which a sum over the threads' own counts would miss (llvmpipe's come and go).
+// Time on a CPU of a process, in seconds. Mutter's and XWayland's from their user and system
+// time, which counts every thread, those that ended too (llvmpipe's come and go, and a sum over
+// the threads left would miss theirs); the program's, whose threads stay and whose figure is a
+// fraction of a per cent, from its threads' schedstat, in nanoseconds (the clock ticks of
+// /proc/PID/stat would be a tenth of it in a 10 s phase).
 double cpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), {});
@@ -53,6 +56,25 @@ double cpuSeconds(pid_t pid) {
         }
     }
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double threadSeconds(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+            unsigned long long running = 0;
+            if (stat >> running) {
+                total += static_cast<double>(running) / 1e9;
+            }
+        }
+        closedir(folder);
+    }
+    return total;
 }
 
 // XWayland, which mutter starts as a child of its own.
@@ -159,7 +181,7 @@ struct Bench {
         std::this_thread::sleep_for(1s); // what the last move set off settles
         double mutterBefore = cpuSeconds(mutter);
         double xwaylandBefore = cpuSeconds(xwayland);
-        double programBefore = program > 0 ? cpuSeconds(program) : 0;
+        double programBefore = program > 0 ? threadSeconds(program) : 0;
         long framesBefore = counter.empty() ? 0 : framesDrawn(counter);
         auto start = Clock::now();
         act(state);
@@ -167,7 +189,7 @@ struct Bench {
         Figures figures;
         figures.mutter = 100 * (cpuSeconds(mutter) - mutterBefore) / wall;
         figures.xwayland = 100 * (cpuSeconds(xwayland) - xwaylandBefore) / wall;
-        figures.program = program > 0 ? 100 * (cpuSeconds(program) - programBefore) / wall : 0;
+        figures.program = program > 0 ? 100 * (threadSeconds(program) - programBefore) / wall : 0;
         figures.frames =
             counter.empty() ? 0 : static_cast<double>(framesDrawn(counter) - framesBefore) / wall;
         if (!profiles.empty()) {

@@ -3,9 +3,12 @@
 # What the program's screen sharing costs the desktop on Wayland (see bench/sharing.cpp): in a
 # headless GNOME session of the script's own, on one 1280x1024 monitor and then on one 3840x2160
 # monitor. With --before COMMIT, that commit's program is built too and takes turns with this
-# tree's in the same sessions. With --release trixie the whole benchmark runs in a fresh
-# Debian 13 root (GNOME 48), as scripts/fresh-root.sh makes one (as root).
-#   bench/sharing.sh [--release trixie] [--before COMMIT] [SECONDS [ROUNDS]]
+# tree's in the same sessions. With --profile DIR, each phase of the first round runs once more
+# under perf, its profile of mutter kept in DIR, and the shared objects that took most of
+# mutter's time in each are printed at the end. With --release trixie the whole benchmark runs in
+# a fresh Debian 13 root (GNOME 48), as scripts/fresh-root.sh makes one (as root); its profiles
+# then go with the root, and only the printed summary stays.
+#   bench/sharing.sh [--release trixie] [--before COMMIT] [--profile DIR] [SECONDS [ROUNDS]]
 #                                       (default 10 s phases, 3 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,11 +22,21 @@ if [ "${1:-}" = --before ]; then
     before=$(git rev-parse --verify "$2^{commit}")
     shift 2
 fi
+profiles=
+if [ "${1:-}" = --profile ]; then
+    profiles=$(realpath -m "$2")
+    shift 2
+fi
 seconds=${1:-10}
 rounds=${2:-3}
 source scripts/common.sh
 ensure_packages "${gnome_packages[@]}"
 build_linux horone_sharing_bench
+if [ -n "$profiles" ]; then
+    ensure_packages linux-perf
+    mkdir -p "$profiles"
+    export HORONE_PROFILES=$profiles
+fi
 programs=(after=build/linux/horone)
 if [ -n "$before" ]; then
     # The other commit's sources alone, built beside this tree's.
@@ -45,3 +58,10 @@ for size in 1280x1024 3840x2160; do
         "${programs[@]}"
     stop_desktop
 done
+if [ -n "$profiles" ]; then
+    for profile in "$profiles"/*.data; do
+        echo "== mutter's time by shared object: ${profile##*/}"
+        perf report -i "$profile" --no-children --sort dso --stdio -g none 2>/dev/null |
+            grep -v '^#' | grep . | head -n 6
+    done
+fi
