@@ -17,8 +17,10 @@ if [ "${1:-}" = --release ]; then
     shift 2
     exec scripts/fresh-root.sh --release "$release" --command "bench/sharing.sh $*"
 fi
+source scripts/common.sh
 before=
 if [ "${1:-}" = --before ]; then
+    ensure_packages git
     before=$(git rev-parse --verify "$2^{commit}")
     shift 2
 fi
@@ -29,7 +31,6 @@ if [ "${1:-}" = --profile ]; then
 fi
 seconds=${1:-10}
 rounds=${2:-3}
-source scripts/common.sh
 ensure_packages "${gnome_packages[@]}"
 build_linux horone_sharing_bench
 if [ -n "$profiles" ]; then
