@@ -62,7 +62,8 @@ done
 if [ -n "$profiles" ]; then
     for profile in "$profiles"/*.data; do
         echo "== mutter's time by shared object: ${profile##*/}"
+        # A still phase may have no sample at all.
         perf report -i "$profile" --no-children --sort dso --stdio -g none 2>/dev/null |
-            grep -v '^#' | grep . | head -n 6
+            grep -v '^#' | grep . | head -n 6 || true
     done
 fi
