@@ -65,5 +65,9 @@ if [ -n "$profiles" ]; then
         # A still phase may have no sample at all.
         perf report -i "$profile" --no-children --sort dso --stdio -g none 2>/dev/null |
             grep -v '^#' | grep . | head -n 6 || true
+        echo "   mutter's main thread, with what it called (named functions, the loop left out):"
+        perf report -i "$profile" --comm mutter --children --sort symbol --stdio -g none \
+            2>/dev/null | grep -v '^#' | grep -v '\] 0x' | grep . |
+            grep -Ev 'libc_start|main_loop|g_main_|ffi_call|SYSCALL|do_syscall' | head -n 12 || true
     done
 fi
