@@ -330,10 +330,11 @@ void alone(Bench& bench, Phases* none) {
     (*none)[State::Video].push_back(bench.phase(State::Video, 0));
 }
 
-double medianOf(const std::vector<Figures>& runs, double Figures::*field) {
+// field: which of the figures, as a member of Figures.
+template <typename Field> double medianOf(const std::vector<Figures>& runs, Field field) {
     std::vector<double> values;
     for (const Figures& figures : runs) {
-        values.push_back(figures.*field);
+        values.push_back(std::invoke(field, figures));
     }
     return median(values);
 }
