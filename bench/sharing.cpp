@@ -10,6 +10,7 @@
 // With HORONE_PROFILES naming a folder, each phase of the first round is run once more, with
 // perf recording mutter's call stacks into that folder.
 //   horone_sharing_bench MUTTER_PID SECONDS ROUNDS NAME=PROGRAM...
+#include "process.h"
 #include "tools/gnome_desk.h"
 #include "tools/xsession.h"
 
@@ -18,11 +19,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -35,87 +34,12 @@ using namespace std::chrono_literals;
 
 constexpr TColor orange = RgbColor(255, 128, 0);
 
-// Time on a CPU of a process, in seconds. Mutter's and XWayland's from their user and system
-// time, which counts every thread, those that ended too (llvmpipe's come and go, and a sum over
-// the threads left would miss theirs); the program's, whose threads stay and whose figure is a
-// fraction of a per cent, from its threads' schedstat, in nanoseconds (the clock ticks of
-// /proc/PID/stat would be a tenth of it in a 10 s phase).
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long ticks = 0;
-    for (int index = 3; fields >> field && index <= 15; ++index) {
-        if (index >= 14) {
-            ticks += std::stoull(field);
-        }
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double threadSeconds(pid_t pid) {
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total = 0;
-    if (DIR* folder = opendir(tasks.c_str())) {
-        while (dirent* entry = readdir(folder)) {
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
-            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-            unsigned long long running = 0;
-            if (stat >> running) {
-                total += static_cast<double>(running) / 1e9;
-            }
-        }
-        closedir(folder);
-    }
-    return total;
-}
-
-// XWayland, which mutter starts as a child of its own.
-pid_t xwaylandOf(pid_t mutter) {
-    pid_t found = 0;
-    if (DIR* folder = opendir("/proc")) {
-        while (dirent* entry = readdir(folder)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
-                continue;
-            }
-            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
-            std::size_t open = text.find('(');
-            std::size_t close = text.rfind(')');
-            if (open == std::string::npos || close == std::string::npos) {
-                continue;
-            }
-            int parent = std::atoi(text.c_str() + close + 4);
-            if (text.substr(open + 1, close - open - 1) == "Xwayland" && parent == mutter) {
-                found = std::atoi(entry->d_name);
-            }
-        }
-        closedir(folder);
-    }
-    return found;
-}
-
 // The frames that bench/movie.py has drawn so far.
 long framesDrawn(const std::string& counter) {
     std::ifstream file(counter);
     long frames = 0;
     file >> frames;
     return frames;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // What one phase measured: % of one core, and the video's frames a second.
@@ -179,17 +103,20 @@ struct Bench {
     Figures phase(State state, pid_t program) const {
         rest(state);
         std::this_thread::sleep_for(1s); // what the last move set off settles
-        double mutterBefore = cpuSeconds(mutter);
-        double xwaylandBefore = cpuSeconds(xwayland);
-        double programBefore = program > 0 ? threadSeconds(program) : 0;
+        // Mutter's and XWayland's time counts every thread, those that ended too (llvmpipe's come
+        // and go); the program's threads stay, and its fraction of a per cent needs schedstat.
+        double mutterBefore = bench::CpuSeconds(mutter);
+        double xwaylandBefore = bench::CpuSeconds(xwayland);
+        double programBefore = program > 0 ? bench::ThreadSeconds(program) : 0;
         long framesBefore = counter.empty() ? 0 : framesDrawn(counter);
         auto start = Clock::now();
         act(state);
         double wall = std::chrono::duration<double>(Clock::now() - start).count();
         Figures figures;
-        figures.mutter = 100 * (cpuSeconds(mutter) - mutterBefore) / wall;
-        figures.xwayland = 100 * (cpuSeconds(xwayland) - xwaylandBefore) / wall;
-        figures.program = program > 0 ? 100 * (threadSeconds(program) - programBefore) / wall : 0;
+        figures.mutter = 100 * (bench::CpuSeconds(mutter) - mutterBefore) / wall;
+        figures.xwayland = 100 * (bench::CpuSeconds(xwayland) - xwaylandBefore) / wall;
+        figures.program =
+            program > 0 ? 100 * (bench::ThreadSeconds(program) - programBefore) / wall : 0;
         figures.frames =
             counter.empty() ? 0 : static_cast<double>(framesDrawn(counter) - framesBefore) / wall;
         if (!profiles.empty()) {
@@ -336,7 +263,7 @@ template <typename Field> double medianOf(const std::vector<Figures>& runs, Fiel
     for (const Figures& figures : runs) {
         values.push_back(std::invoke(field, figures));
     }
-    return median(values);
+    return bench::Median(values);
 }
 
 } // namespace
@@ -348,7 +275,7 @@ int main(int argc, char** argv) {
     }
     Bench bench;
     bench.mutter = static_cast<pid_t>(std::atoi(argv[1]));
-    bench.xwayland = xwaylandOf(bench.mutter);
+    bench.xwayland = bench::ChildNamed(bench.mutter, "Xwayland"); // mutter starts it
     bench.seconds = std::chrono::seconds(std::atoi(argv[2]));
     int rounds = std::atoi(argv[3]);
     std::vector<std::pair<std::string, std::string>> programs;

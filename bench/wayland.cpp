@@ -6,6 +6,7 @@
 // stream of its own open; mutter's cost is therefore also measured with the desk alone, in the
 // same run, as the floor.
 //   horone_wayland_bench MUTTER_PID [SECONDS]
+#include "process.h"
 #include "tools/gnome_desk.h"
 #include "tools/xsession.h"
 
@@ -13,9 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -29,32 +28,8 @@ using namespace std::chrono_literals;
 constexpr TColor orange = RgbColor(255, 128, 0);
 constexpr TColor navy = RgbColor(18, 52, 86);
 
-// User and system time of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) {
-            user = std::stoull(field);
-        } else if (index == 15) {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 double milliseconds(Clock::duration time) {
     return std::chrono::duration<double, std::milli>(time).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // CPU % of one core of each process over a phase in which act() runs until the time is up.
@@ -62,14 +37,14 @@ std::vector<double> phase(const std::vector<pid_t>& pids, std::chrono::seconds t
                           const std::function<void(Clock::time_point)>& act) {
     std::vector<double> before;
     for (pid_t pid : pids) {
-        before.push_back(cpuSeconds(pid));
+        before.push_back(bench::CpuSeconds(pid));
     }
     auto start = Clock::now();
     act(start + time);
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<double> percent;
     for (std::size_t i = 0; i < pids.size(); ++i) {
-        percent.push_back(100 * (cpuSeconds(pids[i]) - before[i]) / wall);
+        percent.push_back(100 * (bench::CpuSeconds(pids[i]) - before[i]) / wall);
     }
     return percent;
 }
@@ -168,7 +143,7 @@ int main(int argc, char** argv) {
                 "%.0f ms\n",
                 milliseconds(allowed - started), firstSample);
     std::printf("pointer move to the new colour shown: median %.0f ms (%.0f to %.0f, %zu moves)\n",
-                median(latencies),
+                bench::Median(latencies),
                 latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
                 latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()),
                 latencies.size());

@@ -32,10 +32,6 @@ constexpr int cursorMetaSize(int side) {
 // Twenty frames a second at most: the window samples twenty times a second.
 constexpr std::uint32_t framesPerSecond = 20;
 
-// DMA-BUFs are taken in the linear layout alone, the one that the CPU can read: a desktop on a
-// GPU that hands its frames over so copies each frame on the GPU instead of reading it back
-// into memory, and the one pixel a tick is read from the mapped buffer.
-
 // What the watch over the streams allows, checked once a second on PipeWire's thread: a round
 // trip to PipeWire, a stream that was unlinked coming back (the session manager restarting),
 // and the first frame once the pointer has been reported. A still screen sends no frames, and
@@ -128,15 +124,13 @@ void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
     std::uint32_t mediaSubtype = 0;
     if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 ||
         mediaType != SPA_MEDIA_TYPE_video || mediaSubtype != SPA_MEDIA_SUBTYPE_raw ||
-        spa_format_video_raw_parse(param, &info) < 0 || !IsReadableFormat(info.format)) {
+        spa_format_video_raw_parse(param, &info) < 0 || !IsReadableFormat(info.format) ||
+        ((info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0 &&
+         info.modifier != static_cast<std::uint64_t>(pipewire::LinearLayout))) {
         s->owner->end("the screen stream offers no pixel format that can be read");
         return;
     }
     bool dmabuf = (info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0;
-    if (dmabuf && info.modifier != static_cast<std::uint64_t>(pipewire::LinearLayout)) {
-        s->owner->end("the screen stream offers no pixel format that can be read");
-        return;
-    }
     s->format = info.format;
     {
         std::lock_guard lock(s->owner->mutex);
@@ -209,6 +203,9 @@ void onRemoveBuffer(void* data, pw_buffer* buffer) {
 
 // Where a buffer's pixels are mapped: by the stream, or for a DMA-BUF here.
 const void* mappedPixels(const pw_buffer& buffer) {
+    if (buffer.buffer->n_datas < 1) {
+        return nullptr;
+    }
     const spa_data& plane = buffer.buffer->datas[0];
     if (plane.data != nullptr) {
         return plane.data;
@@ -234,10 +231,8 @@ void onProcess(void* data) {
             s->pointerSince = Clock::now();
         }
         // A buffer may bring only a cursor update; the pixels of the one held stay current.
-        std::optional<Frame> frame = buffer->buffer->n_datas < 1
-                                         ? std::nullopt
-                                         : BufferFrame(*buffer->buffer, mappedPixels(*buffer),
-                                                       s->format, s->width, s->height);
+        std::optional<Frame> frame =
+            BufferFrame(*buffer->buffer, mappedPixels(*buffer), s->format, s->width, s->height);
         if (!frame) {
             pw_stream_queue_buffer(s->stream, buffer);
             continue;
@@ -315,8 +310,11 @@ const pw_registry_events registryEvents = [] {
     return events;
 }();
 
-// The formats that the stream takes from a monitor: DMA-BUFs of the linear layout first, where
-// they are still taken, then shared memory. Built in room, into params; returns their number.
+// The formats that the stream takes from a monitor, into params; returns their number.
+// DMA-BUFs first, while none has failed to map, in the linear layout alone, the one that the CPU
+// can read: a desktop on a GPU that hands its frames over so copies each frame on the GPU
+// instead of reading it back into memory, and the one pixel a tick is read from the mapping.
+// Then shared memory.
 std::uint32_t formatParams(const Stream& s, spa_pod_builder& builder, const spa_pod* params[2]) {
     spa_rectangle size = SPA_RECTANGLE(static_cast<std::uint32_t>(s.monitor.width),
                                        static_cast<std::uint32_t>(s.monitor.height));

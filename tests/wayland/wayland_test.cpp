@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -418,7 +417,7 @@ TEST_F(WaylandOwnStreams, APointerWithNoPictureIsSaidOnce) {
 // those of the linear layout and reads its pixels from them, and takes shared memory where the
 // layout is a GPU's own or the DMA-BUFs can't be mapped. Read the same in each.
 struct MemoryCase {
-    const char* what;
+    const char* what; // and the case's name
     cast_producer::Memory memory;
     bool dmabufs; // whether the frames come as DMA-BUFs once the colours are read
 };
@@ -452,19 +451,11 @@ TEST_P(WaylandStreamMemory, TheProgramReadsTheFramesInTheMemoryItCanMap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Memories, WaylandStreamMemory,
-    ::testing::Values(MemoryCase{"linear DMA-BUFs", cast_producer::Memory::LinearDmaBuf, true},
-                      MemoryCase{"tiled DMA-BUFs", cast_producer::Memory::TiledDmaBuf, false},
-                      MemoryCase{"unmappable DMA-BUFs", cast_producer::Memory::UnmappableDmaBuf,
+    ::testing::Values(MemoryCase{"LinearDmaBufs", cast_producer::Memory::LinearDmaBuf, true},
+                      MemoryCase{"TiledDmaBufs", cast_producer::Memory::TiledDmaBuf, false},
+                      MemoryCase{"UnmappableDmaBufs", cast_producer::Memory::UnmappableDmaBuf,
                                  false}),
-    [](const ::testing::TestParamInfo<MemoryCase>& named) {
-        std::string name;
-        for (const char* c = named.param.what; *c != 0; ++c) {
-            if (std::isalnum(static_cast<unsigned char>(*c))) {
-                name += *c;
-            }
-        }
-        return name;
-    });
+    [](const ::testing::TestParamInfo<MemoryCase>& row) { return std::string(row.param.what); });
 
 // Two monitors side by side, the second with stripes of its own: the pointer crosses between
 // them, and the program must read each place on the monitor that holds it. ./test runs these in
